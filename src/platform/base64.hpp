@@ -1,0 +1,8 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace wh {
+// Standard alphabet with padding.
+std::string base64_encode(std::string_view bytes);
+}  // namespace wh

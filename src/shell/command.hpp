@@ -1,0 +1,137 @@
+#pragma once
+// The shape of a named command: its argument decoders, its handler and how results become JSON.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/json.hpp"
+
+namespace wh {
+
+// What the bridge hands a command for sending events to the page. emit must be safe to call
+// from any thread.
+struct AppHandle {
+  std::function<void(const std::string& event, const Json& payload)> emit;
+};
+
+// One request as the bridge hands it over.
+struct CommandCall {
+  std::string_view command;
+  const Json& args;
+  bool bytes_payload = false;  // the page sent raw bytes instead of an arguments object
+  const AppHandle& app;
+};
+
+// A resolved JSON value, or the rejection text.
+using CommandResult = std::expected<Json, std::string>;
+using CommandHandler = std::function<CommandResult(const CommandCall&)>;
+
+struct CommandEntry {
+  std::string name;
+  CommandHandler handler;
+};
+
+// Argument decoders, one per kind; each names its key.
+struct TextArg {
+  std::string_view key;
+  using value_type = std::string;
+};
+struct OptionalTextArg {
+  std::string_view key;
+  using value_type = std::optional<std::string>;
+};
+struct SizeArg {
+  std::string_view key;
+  using value_type = std::uint64_t;
+};
+struct U16Arg {
+  std::string_view key;
+  using value_type = std::uint16_t;
+};
+struct BoolArg {
+  std::string_view key;
+  using value_type = bool;
+};
+struct TextListArg {
+  std::string_view key;
+  using value_type = std::vector<std::string>;
+};
+struct AppHandleArg {
+  using value_type = AppHandle;
+};
+
+std::expected<std::string, std::string> decode(const TextArg&, const CommandCall&);
+std::expected<std::optional<std::string>, std::string> decode(const OptionalTextArg&,
+                                                              const CommandCall&);
+std::expected<std::uint64_t, std::string> decode(const SizeArg&, const CommandCall&);
+std::expected<std::uint16_t, std::string> decode(const U16Arg&, const CommandCall&);
+std::expected<bool, std::string> decode(const BoolArg&, const CommandCall&);
+std::expected<std::vector<std::string>, std::string> decode(const TextListArg&,
+                                                            const CommandCall&);
+std::expected<AppHandle, std::string> decode(const AppHandleArg&, const CommandCall&);
+
+namespace detail {
+template <typename T>
+struct is_expected : std::false_type {};
+template <typename T, typename E>
+struct is_expected<std::expected<T, E>> : std::true_type {};
+
+template <typename R>
+CommandResult to_command_result(R&& value) {
+  using V = std::remove_cvref_t<R>;
+  if constexpr (is_expected<V>::value) {
+    if (!value) return std::unexpected(std::string(value.error()));
+    if constexpr (std::is_void_v<typename V::value_type>) {
+      return Json(nullptr);
+    } else {
+      return Json(*std::forward<R>(value));
+    }
+  } else {
+    return Json(std::forward<R>(value));
+  }
+}
+}  // namespace detail
+
+// A command from a function and the decoders of its arguments in declared order. Decoding
+// stops at the first argument that fails; the function runs only when all succeed.
+template <typename F, typename... Decoders>
+CommandEntry make_command(std::string name, F fn, Decoders... decoders) {
+  auto handler = [fn = std::move(fn), decoders...](const CommandCall& call) -> CommandResult {
+    std::tuple<std::optional<typename Decoders::value_type>...> values;
+    std::string error;
+    const bool ok = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      auto step = [&](auto& slot, const auto& decoder) {
+        auto decoded = decode(decoder, call);
+        if (!decoded) {
+          error = std::move(decoded.error());
+          return false;
+        }
+        slot.emplace(std::move(*decoded));
+        return true;
+      };
+      (void)step;  // unused by commands without arguments
+      return (step(std::get<I>(values), std::get<I>(std::tie(decoders...))) && ...);
+    }(std::index_sequence_for<Decoders...>{});
+    if (!ok) return std::unexpected(std::move(error));
+    return std::apply(
+        [&](auto&... slots) -> CommandResult {
+          if constexpr (std::is_void_v<decltype(fn(std::move(*slots)...))>) {
+            fn(std::move(*slots)...);
+            return Json(nullptr);
+          } else {
+            return detail::to_command_result(fn(std::move(*slots)...));
+          }
+        },
+        values);
+  };
+  return CommandEntry{std::move(name), std::move(handler)};
+}
+
+}  // namespace wh

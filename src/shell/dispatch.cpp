@@ -1,0 +1,29 @@
+#include "shell/dispatch.hpp"
+
+#include <algorithm>
+
+namespace wh {
+
+CommandTable::CommandTable(std::vector<CommandEntry> entries) : entries_(std::move(entries)) {
+  std::ranges::sort(entries_, {}, &CommandEntry::name);
+}
+
+const CommandEntry* CommandTable::find(std::string_view name) const {
+  auto it = std::ranges::lower_bound(entries_, name, {}, &CommandEntry::name);
+  if (it == entries_.end() || it->name != name) return nullptr;
+  return &*it;
+}
+
+bool dispatch_command(const CommandTable& table, const CommandCall& call, const Responder& reply) {
+  const auto* entry = table.find(call.command);
+  if (entry == nullptr) return false;
+  auto result = entry->handler(call);
+  if (result) {
+    reply.resolve(*result);
+  } else {
+    reply.reject(Json(result.error()));
+  }
+  return true;
+}
+
+}  // namespace wh

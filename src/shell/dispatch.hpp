@@ -1,0 +1,34 @@
+#pragma once
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "shell/command.hpp"
+
+namespace wh {
+
+// How the bridge settles one request.
+struct Responder {
+  std::function<void(const Json&)> resolve;
+  std::function<void(const Json&)> reject;
+};
+
+// Commands looked up by exact name.
+class CommandTable {
+ public:
+  explicit CommandTable(std::vector<CommandEntry> entries);
+  const CommandEntry* find(std::string_view name) const;
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  std::vector<CommandEntry> entries_;  // sorted by name
+};
+
+// The table of every command this build offers.
+const CommandTable& command_table();
+
+// Runs the named command if it is one of the table's and settles the request; false leaves an
+// unknown name to the bridge, which rejects it as not found.
+bool dispatch_command(const CommandTable& table, const CommandCall& call, const Responder& reply);
+
+}  // namespace wh

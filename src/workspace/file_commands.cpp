@@ -1,0 +1,5 @@
+#include "workspace/commands.hpp"
+
+namespace wh {
+std::vector<CommandEntry> file_commands() { return {}; }
+}  // namespace wh

@@ -1,0 +1,5 @@
+#include "workspace/commands.hpp"
+
+namespace wh {
+std::vector<CommandEntry> git_commands() { return {}; }
+}  // namespace wh
