@@ -1,0 +1,54 @@
+// The page side of the native bridge: two globals injected by the shell at document start.
+
+export interface NativeInternals {
+  invoke(cmd: string, args?: unknown): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): Promise<number>;
+  unlisten(event: string, id: number): void;
+  deliver(batch: [string, unknown][]): void;
+}
+
+export interface NativeEvent<T> {
+  event: string;
+  payload: T;
+}
+
+declare global {
+  interface Window {
+    __WRENHAVEN_INTERNALS__?: NativeInternals;
+    __WRENHAVEN__?: Record<string, unknown>;
+  }
+}
+
+export function isNativeHost(): boolean {
+  return (
+    typeof window !== 'undefined' &&
+    (window.__WRENHAVEN_INTERNALS__ !== undefined || window.__WRENHAVEN__ !== undefined)
+  );
+}
+
+function internals(): NativeInternals {
+  const bridge = window.__WRENHAVEN_INTERNALS__;
+  if (!bridge) throw new Error('native bridge is not available');
+  return bridge;
+}
+
+// Calls a named command or a plug-in operation ("plugin:<service>|<operation>").
+export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  return internals().invoke(cmd, args) as Promise<T>;
+}
+
+export type UnlistenFn = () => void;
+
+// Listens to a native event; the returned function stops listening.
+export async function listen<T>(
+  event: string,
+  handler: (event: NativeEvent<T>) => void,
+): Promise<UnlistenFn> {
+  const bridge = internals();
+  const id = await bridge.listen(event, (payload) => handler({ event, payload: payload as T }));
+  return () => bridge.unlisten(event, id);
+}
+
+export function emit(event: string, payload?: unknown): Promise<void> {
+  return invoke('plugin:event|emit', { event, payload });
+}
