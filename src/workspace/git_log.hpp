@@ -1,0 +1,18 @@
+#pragma once
+// The recent history of the current branch.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workspace/git_records.hpp"
+
+namespace wh {
+// Reads the output of `git log` in the five-line format closed by "---END---".
+std::vector<CommitInfo> parse_git_log(std::string_view output);
+
+// At most `count` commits, newest first.
+std::expected<std::vector<CommitInfo>, std::string> git_log(const std::string& cwd,
+                                                            std::uint64_t count);
+}  // namespace wh
