@@ -1,0 +1,20 @@
+#include "backend/disabled_marker.hpp"
+
+#include "backend/path_exists.hpp"
+#include "platform/plain_file.hpp"
+
+namespace wh {
+std::expected<void, std::string> toggle_disabled_marker(const std::filesystem::path& folder,
+                                                        bool enabled) {
+  const std::filesystem::path marker = folder / ".disabled";
+  if (enabled) {
+    if (!has_metadata(marker)) return {};
+    if (auto removed = remove_plain_file(marker); !removed)
+      return std::unexpected("移除标记失败: " + removed.error());
+    return {};
+  }
+  if (auto written = write_whole_file(marker, ""); !written)
+    return std::unexpected("创建标记失败: " + written.error());
+  return {};
+}
+}  // namespace wh
