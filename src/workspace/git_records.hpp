@@ -11,6 +11,7 @@ struct FileStatus {
   std::string path;
   std::string status;  // "added", "deleted", "modified" or "untracked"
   bool staged = false;
+  bool operator==(const FileStatus&) const = default;
 };
 
 struct GitStatus {
@@ -18,6 +19,7 @@ struct GitStatus {
   std::uint32_t ahead = 0;
   std::uint32_t behind = 0;
   std::vector<FileStatus> files;
+  bool operator==(const GitStatus&) const = default;
 };
 
 struct CommitInfo {
@@ -26,11 +28,13 @@ struct CommitInfo {
   std::string author;
   std::string date;
   std::string message;
+  bool operator==(const CommitInfo&) const = default;
 };
 
 struct DiffLine {
   std::uint32_t line = 0;
   std::string type;  // "added" or "deleted"
+  bool operator==(const DiffLine&) const = default;
 };
 
 inline void to_json(Json& j, const FileStatus& f) {
