@@ -1,0 +1,12 @@
+export { Icon } from './Icon';
+export type { IconProps } from './Icon';
+export { ICON_PATHS } from './iconPaths';
+export type { IconName } from './iconPaths';
+export { fileIconFor } from './fileIcon';
+export { DropdownMenu } from './DropdownMenu';
+export type { DropdownMenuProps } from './DropdownMenu';
+export { ContextMenu } from './ContextMenu';
+export type { ContextMenuProps } from './ContextMenu';
+export { ConfirmDialog } from './ConfirmDialog';
+export type { ConfirmDialogProps } from './ConfirmDialog';
+export type { MenuItem } from '../../types/menu';

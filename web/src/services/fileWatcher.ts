@@ -1,0 +1,92 @@
+import { invoke, listen } from '../platform/bridge';
+import type { FileWatchCallback, FileWatchEvent, TreeNode } from '../types/fileTree';
+
+export type StopWatch = () => void;
+export type IntervalTimer = ReturnType<typeof setInterval>;
+
+const PLUGIN_DEBOUNCE_MS = 2_000;
+
+function quietly(action: () => unknown): void {
+  try {
+    const result = action();
+    if (result instanceof Promise) result.catch(() => undefined);
+  } catch {
+    // a watch that is already gone needs no stopping
+  }
+}
+
+// A debounced watch of the shell's file-system plug-in. Our shell refuses it, and the caller
+// falls back to polling; a shell that offers it delivers its events here unchanged.
+export async function startPluginWatch(
+  path: string,
+  callback: FileWatchCallback,
+  recursive: boolean,
+): Promise<StopWatch> {
+  const rid = await invoke<number>('plugin:fs|watch', {
+    paths: [path],
+    options: { recursive, delayMs: PLUGIN_DEBOUNCE_MS },
+  });
+  const unwatch = () => invoke('plugin:fs|unwatch', { rid });
+  try {
+    const unlisten = await listen<FileWatchEvent>(`fs-watch:${rid}`, (e) => callback(e.payload));
+    return () => {
+      quietly(unlisten);
+      quietly(unwatch);
+    };
+  } catch (error) {
+    quietly(unwatch);
+    throw error;
+  }
+}
+
+// Every path of a tree, depth first, each folder before its children.
+export function collectPaths(nodes: TreeNode[], into = new Set<string>()): Set<string> {
+  for (const node of nodes) {
+    into.add(node.path);
+    if (node.children) collectPaths(node.children, into);
+  }
+  return into;
+}
+
+// What changed between two listings: added paths first, then removed ones.
+export function compareSnapshots(before: Set<string>, after: Set<string>): FileWatchEvent | null {
+  const added = [...after].filter((p) => !before.has(p));
+  const removed = [...before].filter((p) => !after.has(p));
+  if (added.length === 0 && removed.length === 0) return null;
+  const type = added.length && removed.length ? 'rename' : added.length ? 'create' : 'remove';
+  return { type, paths: [...added, ...removed] };
+}
+
+// Polls `list` at once and then every `interval` ms. The first listing to arrive is the
+// baseline and reports nothing, so starting a watch does not announce every existing file.
+// The timer lives in `timers` while the watch runs; a listing that arrives after the watch
+// was stopped (by its own stop function or by emptying `timers`) is dropped.
+export function startPolling(
+  list: () => Promise<TreeNode[]>,
+  callback: FileWatchCallback,
+  interval: number,
+  timers: IntervalTimer[],
+): StopWatch {
+  let snapshot: Set<string> | null = null;
+  const poll = async () => {
+    try {
+      const next = collectPaths(await list());
+      if (!timers.includes(timer)) return;
+      if (snapshot !== null) {
+        const event = compareSnapshots(snapshot, next);
+        if (event) callback(event);
+      }
+      snapshot = next;
+    } catch {
+      // a failed poll keeps the last snapshot; the next one compares against it
+    }
+  };
+  const timer = setInterval(() => void poll(), interval);
+  timers.push(timer);
+  void poll();
+  return () => {
+    clearInterval(timer);
+    const index = timers.indexOf(timer);
+    if (index >= 0) timers.splice(index, 1);
+  };
+}

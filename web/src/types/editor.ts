@@ -1,0 +1,11 @@
+// One open file of the editor.
+export interface EditorFile {
+  path: string;
+  name: string;
+  content: string;
+  modified: boolean;
+  language: string;
+  isImage?: boolean;
+  imageBase64?: string;
+  imageMimeType?: string;
+}
