@@ -147,7 +147,17 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // Our own share of the time, free of git's and the machine's noise.
+  const auto output = wh::run_git(args, repo.string()).value_or("");
+  std::vector<double> parse;
+  for (int i = 0; i < o.runs; ++i) {
+    auto t = Clock::now();
+    auto parsed = wh::parse_git_status(output);
+    parse.push_back(ms_since(t));
+    if (parsed.files.size() != status->files.size()) return 1;
+  }
   const auto a = figures(ours), b = figures(plain);
+  print("parse_git_status alone", figures(parse));
   print("git_status", a);
   print("git status --porcelain=v2 --branch", b);
   std::printf("git_status / git (medians): %.3f\n", a.median / b.median);
