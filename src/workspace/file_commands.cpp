@@ -1,5 +1,47 @@
 #include "workspace/commands.hpp"
+#include "workspace/file_copy.hpp"
+#include "workspace/file_ops.hpp"
+#include "workspace/file_tree.hpp"
+#include "workspace/workspace_info.hpp"
 
 namespace wh {
-std::vector<CommandEntry> file_commands() { return {}; }
+namespace {
+// Listings become JSON by moving their strings; a tree can hold many thousands of them.
+std::expected<Json, std::string> listing_json(
+    std::expected<std::vector<FileNode>, std::string>&& listing) {
+  if (!listing) return std::unexpected(std::move(listing.error()));
+  return file_nodes_json(std::move(*listing));
+}
+}  // namespace
+
+std::vector<CommandEntry> file_commands() {
+  std::vector<CommandEntry> commands;
+  commands.push_back(make_command("read_file", read_file, TextArg{"path"}));
+  commands.push_back(make_command("read_file_binary", read_file_binary, TextArg{"path"}));
+  commands.push_back(make_command(
+      "write_file", [](std::string path, std::string content) { return write_file(path, content); },
+      TextArg{"path"}, TextArg{"content"}));
+  commands.push_back(make_command("create_file", create_file, TextArg{"path"}));
+  commands.push_back(make_command("create_directory", create_directory, TextArg{"path"}));
+  commands.push_back(make_command("delete_file", delete_file, TextArg{"path"}));
+  commands.push_back(make_command("delete_directory", delete_directory, TextArg{"path"}));
+  commands.push_back(
+      make_command("rename_item", rename_item, TextArg{"oldPath"}, TextArg{"newPath"}));
+  commands.push_back(
+      make_command("move_item", move_item, TextArg{"sourcePath"}, TextArg{"destPath"}));
+  commands.push_back(
+      make_command("copy_item", copy_item, TextArg{"sourcePath"}, TextArg{"destPath"}));
+  commands.push_back(make_command("path_exists", path_exists, TextArg{"path"}));
+  commands.push_back(make_command("get_workspace_info", get_workspace_info, TextArg{"path"}));
+  commands.push_back(make_command(
+      "list_directory", [](std::string path) { return listing_json(list_directory(path)); },
+      TextArg{"path"}));
+  commands.push_back(make_command(
+      "list_directory_tree",
+      [](std::string path, std::uint64_t max_depth) {
+        return listing_json(list_directory_tree(path, max_depth));
+      },
+      TextArg{"path"}, SizeArg{"maxDepth"}));
+  return commands;
+}
 }  // namespace wh

@@ -1,0 +1,114 @@
+#include "workspace/file_ops.hpp"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/base64.hpp"
+#include "platform/file_read.hpp"
+#include "platform/os_error.hpp"
+#include "platform/plain_file.hpp"
+#include "platform/utf8.hpp"
+
+namespace fs = std::filesystem;
+
+namespace wh {
+namespace {
+std::string failure(const char* prefix, const std::error_code& error) {
+  return prefix + os_error_text(error.value());
+}
+
+std::expected<void, std::string> system_rename(const std::string& from, const std::string& to,
+                                               const char* prefix) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  if (error) return std::unexpected(failure(prefix, error));
+  return {};
+}
+
+std::string_view without_trailing_slashes(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+}  // namespace
+
+std::expected<std::string, std::string> read_file(const std::string& path) {
+  auto bytes = read_whole_file(path);
+  if (!bytes) return std::unexpected("读取文件失败: " + bytes.error());
+  if (!is_valid_utf8(*bytes))
+    return std::unexpected(std::string("读取文件失败: ") + kInvalidUtf8Text);
+  return std::move(*bytes);
+}
+
+std::expected<std::string, std::string> read_file_binary(const std::string& path) {
+  auto bytes = read_whole_file(path);
+  if (!bytes) return std::unexpected("读取文件失败: " + bytes.error());
+  return base64_encode(*bytes);
+}
+
+std::expected<void, std::string> write_file(const std::string& path, std::string_view content) {
+  auto written = write_whole_file(path, content);
+  if (!written) return std::unexpected("写入文件失败: " + written.error());
+  return {};
+}
+
+std::optional<std::string> parent_folder(std::string_view path) {
+  path = without_trailing_slashes(path);
+  const auto slash = path.rfind('/');
+  if (path == "/" || slash == std::string_view::npos) return std::nullopt;
+  auto parent = without_trailing_slashes(path.substr(0, slash));
+  return std::string(parent.empty() ? "/" : parent);
+}
+
+std::expected<void, std::string> create_file(const std::string& path) {
+  if (auto parent = parent_folder(path)) {
+    std::error_code error;
+    if (!fs::exists(*parent, error)) {
+      fs::create_directories(*parent, error);
+      if (error) return std::unexpected(failure("创建目录失败: ", error));
+    }
+  }
+  auto created = write_whole_file(path, {});
+  if (!created) return std::unexpected("创建文件失败: " + created.error());
+  return {};
+}
+
+std::expected<void, std::string> create_directory(const std::string& path) {
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error) return std::unexpected(failure("创建目录失败: ", error));
+  return {};
+}
+
+std::expected<void, std::string> delete_file(const std::string& path) {
+  auto removed = remove_plain_file(path);
+  if (!removed) return std::unexpected("删除文件失败: " + removed.error());
+  return {};
+}
+
+std::expected<void, std::string> delete_directory(const std::string& path) {
+  std::error_code error;
+  const auto status = fs::symlink_status(path, error);
+  if (error) return std::unexpected(failure("删除目录失败: ", error));
+  // A link given as the folder is removed itself, like every link beneath it.
+  if (fs::is_symlink(status)) {
+    auto removed = remove_plain_file(path);
+    if (!removed) return std::unexpected("删除目录失败: " + removed.error());
+    return {};
+  }
+  if (!fs::is_directory(status)) return std::unexpected("删除目录失败: " + os_error_text(ENOTDIR));
+  fs::remove_all(path, error);
+  if (error) return std::unexpected(failure("删除目录失败: ", error));
+  return {};
+}
+
+std::expected<void, std::string> rename_item(const std::string& old_path,
+                                             const std::string& new_path) {
+  return system_rename(old_path, new_path, "重命名失败: ");
+}
+
+std::expected<void, std::string> move_item(const std::string& source_path,
+                                           const std::string& dest_path) {
+  return system_rename(source_path, dest_path, "移动失败: ");
+}
+}  // namespace wh

@@ -1,0 +1,32 @@
+#pragma once
+// Reading, writing, creating, deleting and renaming workspace files and folders. Each error is
+// the command's fixed prefix followed by the system's text.
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wh {
+// The whole file as text; it must be valid UTF-8.
+std::expected<std::string, std::string> read_file(const std::string& path);
+// The whole file's bytes as padded standard Base64.
+std::expected<std::string, std::string> read_file_binary(const std::string& path);
+// Creates or empties the file and writes the content; parents are not created.
+std::expected<void, std::string> write_file(const std::string& path, std::string_view content);
+// Creates missing parent folders, then creates or empties the file.
+std::expected<void, std::string> create_file(const std::string& path);
+// Creates the folder and every missing ancestor; an existing folder is fine.
+std::expected<void, std::string> create_directory(const std::string& path);
+// Removes one file or link, never a folder.
+std::expected<void, std::string> delete_file(const std::string& path);
+// Removes the folder and everything beneath it; links are removed, not followed.
+std::expected<void, std::string> delete_directory(const std::string& path);
+// The system's rename: replaces a file at the destination, never a non-empty folder.
+std::expected<void, std::string> rename_item(const std::string& old_path,
+                                             const std::string& new_path);
+std::expected<void, std::string> move_item(const std::string& source_path,
+                                           const std::string& dest_path);
+
+// The path without its final component; nothing for a bare name or the root.
+std::optional<std::string> parent_folder(std::string_view path);
+}  // namespace wh

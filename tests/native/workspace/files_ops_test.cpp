@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "files_support.hpp"
+#include "workspace/file_ops.hpp"
+
+namespace wh {
+namespace {
+namespace fs = std::filesystem;
+using test::TempDir;
+
+constexpr const char* kMissing = "No such file or directory (os error 2)";
+
+TEST(FilesOps, ReadFileKeepsTextAndRefusesInvalidUtf8) {
+  TempDir dir;
+  test::write_file(dir / "bom.txt", "\xEF\xBB\xBFline\r\nnext\n");
+  test::write_file(dir / "latin1.txt", "caf\xE9");
+  test::write_file(dir / "empty", "");
+  EXPECT_EQ(read_file((dir / "bom.txt").string()).value(), "\xEF\xBB\xBFline\r\nnext\n");
+  EXPECT_EQ(read_file((dir / "latin1.txt").string()).error(),
+            "读取文件失败: stream did not contain valid UTF-8");
+  EXPECT_EQ(read_file_binary((dir / "latin1.txt").string()).value(), "Y2Fm6Q==");
+  EXPECT_EQ(read_file_binary((dir / "empty").string()).value(), "");
+  EXPECT_EQ(read_file((dir / "none").string()).error(), std::string("读取文件失败: ") + kMissing);
+  EXPECT_EQ(read_file_binary(dir.path().string()).error(),
+            "读取文件失败: Is a directory (os error 21)");
+}
+
+TEST(FilesOps, ReadFileBinaryOfALargeFileRoundTrips) {
+  TempDir dir;
+  std::string bytes(3 * 1024 * 1024 + 2, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  test::write_file(dir / "big.bin", bytes);
+  auto encoded = read_file_binary((dir / "big.bin").string());
+  ASSERT_TRUE(encoded.has_value());
+  EXPECT_EQ(encoded->size(), (bytes.size() + 2) / 3 * 4);
+  EXPECT_EQ(encoded->find('\n'), std::string::npos);
+  EXPECT_EQ(encoded->substr(0, 4), "AAcO");                     // 00 07 0E
+  EXPECT_EQ(encoded->substr(encoded->size() - 4, 4), "dXw=");  // the last two bytes: 75 7C
+}
+
+TEST(FilesOps, WriteFileReplacesContentButMakesNoFolders) {
+  TempDir dir;
+  const auto path = dir / "note.txt";
+  test::write_file(path, "a much longer old content");
+  ASSERT_TRUE(write_file(path.string(), "new\n").has_value());
+  EXPECT_EQ(test::read_file(path), "new\n");
+  EXPECT_EQ(write_file((dir / "no/such/x.txt").string(), "x").error(),
+            std::string("写入文件失败: ") + kMissing);
+}
+
+TEST(FilesOps, CreateFileMakesParentsAndEmptiesExistingFiles) {
+  TempDir dir;
+  const auto deep = dir / "new/sub/a.txt";
+  ASSERT_TRUE(create_file(deep.string()).has_value());
+  EXPECT_TRUE(fs::is_regular_file(deep));
+  EXPECT_EQ(fs::file_size(deep), 0u);
+
+  test::write_file(dir / "full.txt", "content");
+  ASSERT_TRUE(create_file((dir / "full.txt").string()).has_value());
+  EXPECT_EQ(test::read_file(dir / "full.txt"), "");
+
+  // A file where a folder should be: as parent it exists, as grandparent it must be created.
+  EXPECT_EQ(create_file((dir / "full.txt/x").string()).error(),
+            "创建文件失败: Not a directory (os error 20)");
+  EXPECT_EQ(create_file((dir / "full.txt/sub/x").string()).error().rfind("创建目录失败: ", 0), 0u);
+}
+
+TEST(FilesOps, ParentFolderDropsTheFinalComponent) {
+  struct Case {
+    const char* path;
+    std::optional<std::string> parent;
+  };
+  const Case cases[] = {
+      {"/w/new/a.txt", "/w/new"}, {"/w/new/", "/w"},       {"/w//a", "/w"},  {"/a", "/"},
+      {"/", std::nullopt},        {"a.txt", std::nullopt}, {"dir/a", "dir"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parent_folder(c.path), c.parent) << c.path;
+}
+
+TEST(FilesOps, CreateDirectoryIsFineWithWhatExists) {
+  TempDir dir;
+  const auto nested = (dir / "a/b/c").string();
+  ASSERT_TRUE(create_directory(nested).has_value());
+  EXPECT_TRUE(fs::is_directory(nested));
+  EXPECT_TRUE(create_directory(nested).has_value());
+  test::write_file(dir / "file", "");
+  EXPECT_EQ(create_directory((dir / "file/x").string()).error().rfind("创建目录失败: ", 0), 0u);
+}
+
+TEST(FilesOps, DeleteFileRemovesFilesAndLinksOnly) {
+  TempDir dir;
+  test::write_file(dir / "ro.txt", "x");
+  fs::permissions(dir / "ro.txt", fs::perms::owner_read);
+  ASSERT_TRUE(delete_file((dir / "ro.txt").string()).has_value());
+  EXPECT_FALSE(fs::exists(dir / "ro.txt"));
+
+  fs::create_directory(dir / "folder");
+  fs::create_directory_symlink(dir / "folder", dir / "link");
+  ASSERT_TRUE(delete_file((dir / "link").string()).has_value());
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+  EXPECT_EQ(delete_file((dir / "folder").string()).error(),
+            "删除文件失败: Is a directory (os error 21)");
+  EXPECT_EQ(delete_file((dir / "gone").string()).error(), std::string("删除文件失败: ") + kMissing);
+}
+
+TEST(FilesOps, DeleteDirectoryRemovesTheTreeButNotWhatLinksPointTo) {
+  TempDir dir;
+  test::write_file(dir / "outside/keep.txt", "keep");
+  test::write_file(dir / "tree/a/b/c.txt", "x");
+  fs::create_directory_symlink(dir / "outside", dir / "tree/a/to_outside");
+  ASSERT_TRUE(delete_directory((dir / "tree").string()).has_value());
+  EXPECT_FALSE(fs::exists(dir / "tree"));
+  EXPECT_EQ(test::read_file(dir / "outside/keep.txt"), "keep");
+
+  EXPECT_EQ(delete_directory((dir / "tree").string()).error(),
+            std::string("删除目录失败: ") + kMissing);
+  EXPECT_EQ(delete_directory((dir / "outside/keep.txt").string()).error(),
+            "删除目录失败: Not a directory (os error 20)");
+}
+
+TEST(FilesOps, RenameReplacesFilesButNotFullFolders) {
+  TempDir dir;
+  test::write_file(dir / "old.txt", "old");
+  test::write_file(dir / "new.txt", "existing");
+  ASSERT_TRUE(rename_item((dir / "old.txt").string(), (dir / "new.txt").string()).has_value());
+  EXPECT_EQ(test::read_file(dir / "new.txt"), "old");
+  EXPECT_FALSE(fs::exists(dir / "old.txt"));
+
+  test::write_file(dir / "src/a.txt", "a");
+  test::write_file(dir / "full/b.txt", "b");
+  EXPECT_EQ(rename_item((dir / "src").string(), (dir / "full").string()).error(),
+            "重命名失败: Directory not empty (os error 39)");
+  EXPECT_EQ(move_item((dir / "src").string(), (dir / "full").string()).error(),
+            "移动失败: Directory not empty (os error 39)");
+  ASSERT_TRUE(move_item((dir / "src").string(), (dir / "full/src").string()).has_value());
+  EXPECT_EQ(test::read_file(dir / "full/src/a.txt"), "a");
+}
+
+TEST(FilesOps, CommandsTakeTheirArgumentKeys) {
+  TempDir dir;
+  const auto file = (dir / "x/a.txt").string();
+  const auto run = [](std::string_view name, const Json& args) {
+    auto result = test::run_file_command(name, args);
+    EXPECT_TRUE(result.has_value()) << name << ": " << result.error();
+    return result.value_or(Json("failed"));
+  };
+  EXPECT_TRUE(run("create_directory", Json{{"path", (dir / "x").string()}}).is_null());
+  EXPECT_TRUE(run("create_file", Json{{"path", file}}).is_null());
+  EXPECT_TRUE(run("write_file", Json{{"path", file}, {"content", "hé"}}).is_null());
+  EXPECT_EQ(run("read_file", Json{{"path", file}}), Json("hé"));
+  EXPECT_EQ(run("read_file_binary", Json{{"path", file}}), Json("aMOp"));
+  EXPECT_TRUE(run("rename_item", Json{{"oldPath", file}, {"newPath", file + "2"}}).is_null());
+  EXPECT_TRUE(run("move_item", Json{{"sourcePath", file + "2"}, {"destPath", file}}).is_null());
+  EXPECT_TRUE(run("copy_item", Json{{"sourcePath", file}, {"destPath", file + "3"}}).is_null());
+  EXPECT_EQ(run("path_exists", Json{{"path", file + "3"}}), Json(true));
+  EXPECT_TRUE(run("delete_file", Json{{"path", file + "3"}}).is_null());
+  EXPECT_EQ(run("get_workspace_info", Json{{"path", (dir / "x").string()}}),
+            (Json{{"path", (dir / "x").string()}, {"name", "x"}}));
+  EXPECT_TRUE(run("delete_directory", Json{{"path", (dir / "x").string()}}).is_null());
+  EXPECT_EQ(run("path_exists", Json{{"path", file}}), Json(false));
+  EXPECT_EQ(test::run_file_command("read_file", Json{{"path", file}}).error(),
+            std::string("读取文件失败: ") + kMissing);
+}
+}  // namespace
+}  // namespace wh

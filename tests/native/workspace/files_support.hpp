@@ -1,0 +1,39 @@
+#pragma once
+// Runs the file commands by name the way the bridge does, and makes small trees on disk.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+#include "workspace/commands.hpp"
+
+namespace wh::test {
+inline CommandResult run_file_command(std::string_view name, const Json& args) {
+  static const std::vector<CommandEntry> commands = file_commands();
+  for (const auto& entry : commands) {
+    if (entry.name == name) {
+      AppHandle app;
+      return entry.handler(CommandCall{name, args, false, app});
+    }
+  }
+  return std::unexpected("no such command: " + std::string(name));
+}
+
+// Creates folders (names ending in "/") and files (empty) below root, in the order given.
+inline void make_entries(const std::filesystem::path& root, const std::vector<std::string>& names) {
+  for (const auto& name : names) {
+    if (name.ends_with('/')) {
+      std::filesystem::create_directories(root / name);
+    } else {
+      write_file(root / name, "");
+    }
+  }
+}
+
+// Permission bits do not stop root, so tests of unreadable folders only run for other users.
+inline bool running_as_root() {
+  return ::geteuid() == 0;
+}
+}  // namespace wh::test
