@@ -1,0 +1,28 @@
+#include <cstdlib>
+
+#include "backend/supervision.hpp"
+#include "platform/exe_path.hpp"
+#include "platform/profile_dir.hpp"
+#include "shell/app_log.hpp"
+
+namespace wh {
+
+Guarded<std::optional<ChildProcess>> BACKEND_PROCESS;
+
+BackendEnv current_backend_env() {
+  const char* path = std::getenv("PATH");
+  return BackendEnv{current_exe_path(), profile_folder(), path ? path : ""};
+}
+
+std::string lock_error_message(const LockError& error) {
+  return lock_error_text(error);
+}
+
+std::string spawn_error_message(std::string_view system_error) {
+  std::string message = "启动后端进程失败: ";
+  message += system_error;
+  app_log("[wrenhaven] ERROR: " + message);
+  return message;
+}
+
+}  // namespace wh

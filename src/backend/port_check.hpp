@@ -1,0 +1,18 @@
+#pragma once
+// Whether the back end's port is free, held by one of our back ends, or taken by another program.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wh {
+enum class PortState { Free, OurBackend, Busy };
+
+inline constexpr std::size_t kProbeReplyBytes = 256;
+
+// The GET /version request, CR LF line ends, no body.
+std::string probe_request(std::uint16_t port);
+// A reply is ours when it holds both "200" and "version".
+bool is_backend_reply(std::string_view reply);
+// Connects once to see whether anything listens; only a listener gets the probe.
+PortState check_port(std::uint16_t port);
+}  // namespace wh
