@@ -1,10 +1,15 @@
 #include "shell/run.hpp"
 
 #include <cstdio>
+#include <cstring>
 
+#include "framework/window_app.hpp"
 #include "platform/big_stack_thread.hpp"
 #include "platform/exe_path.hpp"
+#include "shell/app_context.hpp"
 #include "shell/app_log.hpp"
+#include "shell/dispatch.hpp"
+#include "shell/window_event.hpp"
 
 namespace wh {
 namespace {
@@ -15,21 +20,61 @@ void open_desktop_log() {
   if (!exe || !exe->has_parent_path()) return;
   (void)open_log_file(exe->parent_path() / "desktop.log");
 }
+
+bool automation_requested(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--automation") == 0) return true;
+  return false;
+}
+
+WindowEvent shell_event(FrameworkWindowEvent event) {
+  switch (event) {
+    case FrameworkWindowEvent::CloseRequested: return WindowEvent::CloseRequested;
+    case FrameworkWindowEvent::Resized: return WindowEvent::Resized;
+    case FrameworkWindowEvent::Moved: return WindowEvent::Moved;
+    case FrameworkWindowEvent::Focused: return WindowEvent::Focused;
+    case FrameworkWindowEvent::ScaleChanged: return WindowEvent::ScaleChanged;
+    case FrameworkWindowEvent::Destroyed: return WindowEvent::Destroyed;
+  }
+  return WindowEvent::Destroyed;
+}
+
+int fatal(const std::string& message) {
+  std::fputs((message + "\n").c_str(), stderr);
+  return 101;
+}
 }  // namespace
 
-int run(int, char**) {
+int run(int argc, char** argv) {
   open_desktop_log();
   app_log("[wrenhaven] Desktop app starting...");
 
-  auto context = run_on_thread_with_stack<int>(kContextStackBytes, [] { return 0; });
+  auto built = WindowApp::build(argc, argv, FrameworkOptions{.automation = automation_requested(argc, argv)});
+  if (!built) return fatal("error while running the application: " + built.error());
+  auto& app = **built;
+  app.add_opener_plugin(true);
+  app.add_dialog_plugin();
+  app.add_fs_plugin();
+
+  AppHandle handle{[sink = app.event_sink()](const std::string& event, const Json& payload) {
+    sink(event, dump_json(payload));
+  }};
+  app.set_command_handler([handle](const InvokeRequest& request, const InvokeReply& reply) {
+    CommandCall call{request.command, request.args, request.bytes_payload, handle};
+    return dispatch_command(command_table(), call, Responder{reply.resolve, reply.reject});
+  });
+  app.set_window_event_handler([](FrameworkWindowEvent event) { handle_window_event(shell_event(event)); });
+
+  auto context = run_on_thread_with_stack<AppContext>(
+      kContextStackBytes, [] { return create_app_context(PageFileTable::embedded()); });
   if (!context) {
-    if (context.error() == ThreadFailure::CannotCreate) {
-      std::fputs("unable to create thread with 8MiB stack\n", stderr);
-    } else {
-      std::fputs("the generated application context failed during its creation\n", stderr);
-    }
-    return 101;
+    if (context.error() == ThreadFailure::CannotCreate)
+      return fatal("unable to create thread with 8MiB stack");
+    return fatal("the generated application context failed during its creation");
   }
+
+  if (auto ran = app.run(std::move(*context)); !ran)
+    return fatal("error while running the application: " + ran.error());
   return 0;
 }
 }  // namespace wh

@@ -1,0 +1,52 @@
+#pragma once
+// The framework's inner state, shared by the window, the bridge and the services.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "framework/event_queue.hpp"
+#include "framework/window_app.hpp"
+
+namespace wh {
+
+using PluginOp = std::function<void(const Json& args, const InvokeReply& reply)>;
+using PluginService = std::map<std::string, PluginOp, std::less<>>;
+
+inline constexpr const char* kPageScheme = "wrenhaven";
+inline constexpr const char* kPageOrigin = "wrenhaven://localhost";
+
+struct WindowApp::State {
+  FrameworkOptions options;
+  std::optional<AppContext> context;
+  GtkWindow* window = nullptr;
+  WebKitWebView* webview = nullptr;
+  WebKitWebContext* web_context = nullptr;
+  GdkEvent* last_press = nullptr;  // the press that a drag request continues; owned
+  bool minimized = false;
+  bool open_link_clicks = false;
+  InvokeHandler command_handler;
+  WindowEventHandler window_event_handler;
+  std::map<std::string, PluginService, std::less<>> services;
+  std::shared_ptr<EventQueue> events;
+
+  const Grant& grant() const { return context->grant; }
+};
+
+// Service tables, each added by its own module.
+PluginService window_service(WindowApp::State& state);
+PluginService webview_service(WindowApp::State& state);
+PluginService dialog_service(WindowApp::State& state);
+PluginService opener_service(WindowApp::State& state);
+PluginService fs_service();
+PluginService path_service();
+PluginService app_service(WindowApp::State& state);
+PluginService event_service(WindowApp::State& state);
+
+// Opens an address with the system's default handler; the error text on failure.
+std::expected<void, std::string> open_with_system(const std::string& uri);
+
+}  // namespace wh

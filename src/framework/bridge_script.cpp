@@ -1,0 +1,109 @@
+#include "framework/bridge_script.hpp"
+
+namespace wh {
+// Injected at document start into the top frame. Requests go out through the script message
+// handler with reply; the native side always resolves with {ok, value} or {ok:false, error}
+// so that a rejection carries exactly the error value.
+const char* bridge_script() {
+  return R"JS((function () {
+  'use strict';
+  if (window.__WRENHAVEN_INTERNALS__) return;
+  var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.wrenhaven;
+  if (!handler) return;
+  var listeners = new Map();
+  var nextId = 1;
+
+  function isBytes(v) {
+    return v instanceof ArrayBuffer || ArrayBuffer.isView(v);
+  }
+  function invoke(cmd, args) {
+    var message = isBytes(args) ? { cmd: String(cmd), bytes: true } : { cmd: String(cmd), args: args === undefined ? {} : args };
+    return handler.postMessage(message).then(function (answer) {
+      if (answer && answer.ok) return answer.value;
+      throw answer ? answer.error : 'no answer';
+    });
+  }
+  function listen(event, fn) {
+    var id = nextId++;
+    if (!listeners.has(event)) listeners.set(event, new Map());
+    listeners.get(event).set(id, fn);
+    return invoke('plugin:event|listen', { event: event }).then(function () { return id; });
+  }
+  function unlisten(event, id) {
+    var set = listeners.get(event);
+    if (set) set.delete(id);
+  }
+  // Called natively with one batch of [event, payload] pairs.
+  function deliver(batch) {
+    for (var i = 0; i < batch.length; i++) {
+      var set = listeners.get(batch[i][0]);
+      if (!set) continue;
+      set.forEach(function (fn) {
+        try { fn(batch[i][1]); } catch (e) { console.error(e); }
+      });
+    }
+  }
+
+  var internals = Object.freeze({ invoke: invoke, listen: listen, unlisten: unlisten, deliver: deliver });
+  Object.defineProperty(window, '__WRENHAVEN_INTERNALS__', { value: internals });
+
+  function plugin(service, op, args) { return invoke('plugin:' + service + '|' + op, args || {}); }
+  function win(op) { return function (value) { return plugin('window', op, { label: 'main', value: value }); }; }
+  var windowApi = {};
+  ['start_dragging', 'start_resize_dragging', 'minimize', 'maximize', 'unmaximize', 'toggle_maximize',
+   'close', 'is_maximized', 'is_minimized', 'is_focused', 'title', 'inner_size', 'scale_factor']
+    .forEach(function (op) { windowApi[op] = win(op); });
+
+  Object.defineProperty(window, '__WRENHAVEN__', {
+    value: Object.freeze({
+      core: { invoke: invoke },
+      event: {
+        listen: function (event, fn) {
+          return listen(event, function (payload) { fn({ event: event, payload: payload }); })
+            .then(function (id) { return function () { unlisten(event, id); }; });
+        },
+        unlisten: unlisten,
+        emit: function (event, payload) { return plugin('event', 'emit', { event: event, payload: payload }); },
+        emitTo: function (target, event, payload) { return plugin('event', 'emit_to', { target: target, event: event, payload: payload }); },
+      },
+      dialog: {
+        open: function (options) { return plugin('dialog', 'open', { options: options || {} }); },
+        save: function (options) { return plugin('dialog', 'save', { options: options || {} }); },
+        message: function (m, o) { return plugin('dialog', 'message', Object.assign({ message: m }, o)); },
+        ask: function (m, o) { return plugin('dialog', 'ask', Object.assign({ message: m }, o)); },
+        confirm: function (m, o) { return plugin('dialog', 'confirm', Object.assign({ message: m }, o)); },
+      },
+      window: windowApi,
+      opener: {
+        openUrl: function (url) { return plugin('opener', 'open_url', { url: url }); },
+        revealItemInDir: function (path) { return plugin('opener', 'reveal_item_in_dir', { path: path }); },
+      },
+      path: {
+        homeDir: function () { return plugin('path', 'home_dir'); },
+        join: function () { return plugin('path', 'join', { paths: Array.prototype.slice.call(arguments) }); },
+        dirname: function (p) { return plugin('path', 'dirname', { path: p }); },
+        basename: function (p, ext) { return plugin('path', 'basename', { path: p, ext: ext }); },
+        extname: function (p) { return plugin('path', 'extname', { path: p }); },
+        normalize: function (p) { return plugin('path', 'normalize', { path: p }); },
+        isAbsolute: function (p) { return plugin('path', 'is_absolute', { path: p }); },
+        resolve: function () { return plugin('path', 'resolve', { paths: Array.prototype.slice.call(arguments) }); },
+      },
+      fs: {
+        exists: function (p) { return plugin('fs', 'exists', { path: p }); },
+        readTextFile: function (p) { return plugin('fs', 'read_text_file', { path: p }); },
+        watch: function (p, o) { return plugin('fs', 'watch', { paths: [p], options: o || {} }); },
+      },
+      app: {
+        getVersion: function () { return plugin('app', 'version'); },
+        getName: function () { return plugin('app', 'name'); },
+        getIdentifier: function () { return plugin('app', 'identifier'); },
+      },
+    }),
+  });
+
+  // alert() and confirm() become native boxes; confirm answers with a promise of the choice.
+  window.alert = function (m) { return plugin('dialog', 'message', { message: String(m === undefined ? '' : m) }); };
+  window.confirm = function (m) { return plugin('dialog', 'confirm', { message: String(m === undefined ? '' : m) }); };
+})();)JS";
+}
+}  // namespace wh

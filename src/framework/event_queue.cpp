@@ -1,0 +1,72 @@
+#include "framework/event_queue.hpp"
+
+namespace wh {
+
+EventQueue::EventQueue(std::size_t max_bytes, std::size_t batch_bytes, std::function<void()> schedule)
+    : max_bytes_(max_bytes), batch_bytes_(batch_bytes), schedule_(std::move(schedule)) {}
+
+void EventQueue::push(std::string pair) { enqueue(std::move(pair), true); }
+void EventQueue::push_now(std::string pair) { enqueue(std::move(pair), false); }
+
+void EventQueue::enqueue(std::string pair, bool wait) {
+  bool schedule = false;
+  {
+    std::unique_lock lock(mutex_);
+    // Back-pressure on the producer (a terminal reader) instead of unbounded memory.
+    if (wait) space_.wait(lock, [&] { return closed_ || bytes_ < max_bytes_; });
+    if (closed_) return;
+    bytes_ += pair.size();
+    pending_.push_back(std::move(pair));
+    if (page_ready_ && !scheduled_) scheduled_ = schedule = true;
+  }
+  if (schedule) schedule_();
+}
+
+std::string EventQueue::take_batch_script(bool& more) {
+  std::string script;
+  {
+    std::lock_guard lock(mutex_);
+    scheduled_ = false;
+    more = false;
+    if (!page_ready_ || pending_.empty()) return script;
+    script.reserve(std::min(bytes_, batch_bytes_) + 64);
+    script = "window.__WRENHAVEN_INTERNALS__&&window.__WRENHAVEN_INTERNALS__.deliver([";
+    std::size_t taken = 0;
+    bool first = true;
+    while (!pending_.empty() && (first || taken + pending_.front().size() <= batch_bytes_)) {
+      if (!first) script += ',';
+      script += pending_.front();
+      taken += pending_.front().size();
+      bytes_ -= pending_.front().size();
+      pending_.pop_front();
+      first = false;
+    }
+    script += "]);";
+    more = !pending_.empty();
+    if (more) scheduled_ = true;
+  }
+  space_.notify_all();
+  return script;
+}
+
+void EventQueue::set_page_ready(bool ready) {
+  bool schedule = false;
+  {
+    std::lock_guard lock(mutex_);
+    page_ready_ = ready;
+    if (ready && !pending_.empty() && !scheduled_) scheduled_ = schedule = true;
+  }
+  if (schedule) schedule_();
+}
+
+void EventQueue::close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    pending_.clear();
+    bytes_ = 0;
+  }
+  space_.notify_all();
+}
+
+}  // namespace wh

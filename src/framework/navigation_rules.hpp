@@ -1,0 +1,24 @@
+#pragma once
+// What may load in the web view: only the page's own origin. Qualifying link clicks on web,
+// mail and telephone addresses open with the system handler instead.
+#include <string_view>
+
+namespace wh {
+
+enum class NavigationVerdict { Allow, Refuse, OpenExternally };
+
+struct NavigationRequest {
+  std::string_view uri;
+  std::string_view page_origin;  // e.g. "wrenhaven://localhost"
+  bool new_window = false;       // target "_blank" or window.open
+  bool link_click = false;
+  unsigned mouse_button = 0;     // 1 = primary
+  bool ctrl = false, shift = false, alt = false, meta = false;
+  bool open_link_clicks = true;
+};
+
+NavigationVerdict decide_navigation(const NavigationRequest& request);
+// Same origin as the page (scheme and host), or a blank document.
+bool is_page_origin(std::string_view uri, std::string_view page_origin);
+
+}  // namespace wh

@@ -1,0 +1,71 @@
+#pragma once
+// Our window framework: one frameless GTK window whose web view shows the embedded page, a
+// bridge for named commands and plug-in services, and events from native code to the page.
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/app_context.hpp"
+#include "platform/json.hpp"
+
+namespace wh {
+
+struct InvokeRequest {
+  std::string command;
+  Json args;
+  bool bytes_payload = false;
+};
+
+// Settles one request; either function may be called once, on the main thread, now or later.
+struct InvokeReply {
+  std::function<void(const Json&)> resolve;
+  std::function<void(const Json&)> reject;
+};
+
+// Returns false for a name it does not serve; the bridge then rejects it as not found.
+using InvokeHandler = std::function<bool(const InvokeRequest&, const InvokeReply&)>;
+
+enum class FrameworkWindowEvent { CloseRequested, Resized, Moved, Focused, ScaleChanged, Destroyed };
+using WindowEventHandler = std::function<void(FrameworkWindowEvent)>;
+
+// Thread-safe: sends one event with a JSON payload (already serialised) to the page.
+using EventSink = std::function<void(const std::string& event, const std::string& payload_json)>;
+
+struct FrameworkOptions {
+  bool automation = false;  // let WebKitWebDriver drive the main web view
+};
+
+class WindowApp {
+ public:
+  struct State;
+  ~WindowApp();
+  WindowApp(const WindowApp&) = delete;
+  WindowApp& operator=(const WindowApp&) = delete;
+
+  // Initialises GTK; fails when there is no display.
+  static std::expected<std::unique_ptr<WindowApp>, std::string> build(int& argc, char**& argv,
+                                                                       FrameworkOptions options);
+
+  void add_opener_plugin(bool open_link_clicks);
+  void add_dialog_plugin();
+  void add_fs_plugin();  // no folder watch
+  void set_command_handler(InvokeHandler handler);
+  void set_window_event_handler(WindowEventHandler handler);
+  EventSink event_sink();
+
+  // Creates the window from the context and runs the event loop until it closes.
+  std::expected<void, std::string> run(AppContext context);
+
+ private:
+  struct Key {};  // only build() constructs
+
+ public:
+  explicit WindowApp(Key);
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace wh
