@@ -31,7 +31,9 @@ inline void isolate_git() {
   static const bool done = [] {
     ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
     ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
-    ::setenv("LC_ALL", "C", 1);
+    // Only the message language: other categories stay as the user has them.
+    ::setenv("LC_MESSAGES", "C", 1);
+    if (std::getenv("LC_ALL") != nullptr) ::setenv("LC_ALL", "C", 1);
     ::unsetenv("GIT_DIR");
     ::unsetenv("GIT_WORK_TREE");
     return true;
