@@ -1,8 +1,24 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace wh {
 // Standard alphabet with padding.
 std::string base64_encode(std::string_view bytes);
+
+// The same encoding fed piece by piece, so that a large input never has to be held whole.
+class Base64Encoder {
+ public:
+  // Takes room for the encoding of about `input_size` bytes at once.
+  explicit Base64Encoder(std::size_t input_size = 0);
+  void add(std::string_view bytes);
+  // The whole text, padded; the encoder is spent afterwards.
+  std::string finish();
+
+ private:
+  std::string out_;
+  int state_ = 0;  // GLib's carry between pieces
+  int save_ = 0;
+};
 }  // namespace wh

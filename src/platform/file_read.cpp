@@ -6,39 +6,43 @@
 
 #include <cerrno>
 
+#include "platform/large_buffer.hpp"
 #include "platform/os_error.hpp"
-#include "platform/unique_fd.hpp"
 
 namespace wh {
-namespace {
-// Appends up to `room` bytes read from fd; 0 at the end of the file, -1 with errno on failure.
-ssize_t read_more(int fd, std::string& out, std::size_t room) {
-  const std::size_t start = out.size();
-  ssize_t got = 0;
-  out.resize_and_overwrite(start + room, [&](char* data, std::size_t) {
-    do {
-      got = ::read(fd, data + start, room);
-    } while (got < 0 && errno == EINTR);
-    return start + static_cast<std::size_t>(got > 0 ? got : 0);
-  });
-  return got;
-}
-}  // namespace
-
-std::expected<std::string, std::string> read_whole_file(const std::string& path) {
+std::expected<InputFile, std::string> InputFile::open(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return std::unexpected(last_os_error_text());
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return std::unexpected(last_os_error_text());
+  return InputFile(std::move(fd), info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0);
+}
+
+std::expected<std::size_t, std::string> InputFile::read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd_.get(), buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return std::unexpected(last_os_error_text());
+  }
+}
+
+std::expected<std::string, std::string> read_whole_file(const std::string& path) {
+  auto file = InputFile::open(path);
+  if (!file) return std::unexpected(std::move(file.error()));
   std::string bytes;
-  // The size is only a hint: the file may grow or shrink while it is read, and files such as
-  // those under /proc report 0. One spare byte lets the read that finds the end skip a regrowth.
-  bytes.reserve(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 64 * 1024);
+  // One spare byte lets the read that finds the end go without growing the buffer.
+  bytes.reserve(file->size_hint() > 0 ? file->size_hint() + 1 : 64 * 1024);
+  prefer_huge_pages(bytes.data(), bytes.capacity());
   for (;;) {
     if (bytes.size() == bytes.capacity()) bytes.reserve(bytes.capacity() * 2);
-    const ssize_t got = read_more(fd.get(), bytes, bytes.capacity() - bytes.size());
-    if (got < 0) return std::unexpected(last_os_error_text());
-    if (got == 0) return bytes;
+    const std::size_t start = bytes.size();
+    std::expected<std::size_t, std::string> got;
+    bytes.resize_and_overwrite(bytes.capacity(), [&](char* data, std::size_t size) {
+      got = file->read(data + start, size - start);
+      return start + got.value_or(0);
+    });
+    if (!got) return std::unexpected(std::move(got.error()));
+    if (*got == 0) return bytes;
   }
 }
 }  // namespace wh

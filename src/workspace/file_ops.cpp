@@ -41,9 +41,17 @@ std::expected<std::string, std::string> read_file(const std::string& path) {
 }
 
 std::expected<std::string, std::string> read_file_binary(const std::string& path) {
-  auto bytes = read_whole_file(path);
-  if (!bytes) return std::unexpected("读取文件失败: " + bytes.error());
-  return base64_encode(*bytes);
+  auto file = InputFile::open(path);
+  if (!file) return std::unexpected("读取文件失败: " + file.error());
+  // Encoded piece by piece: the file's bytes are never held whole beside their encoding.
+  Base64Encoder encoder(file->size_hint());
+  char piece[96 * 1024];
+  for (;;) {
+    auto got = file->read(piece, sizeof piece);
+    if (!got) return std::unexpected("读取文件失败: " + got.error());
+    if (*got == 0) return encoder.finish();
+    encoder.add(std::string_view(piece, *got));
+  }
 }
 
 std::expected<void, std::string> write_file(const std::string& path, std::string_view content) {

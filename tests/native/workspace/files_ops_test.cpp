@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "files_support.hpp"
+#include "platform/base64.hpp"
 #include "workspace/file_ops.hpp"
 
 namespace wh {
@@ -37,8 +38,19 @@ TEST(FilesOps, ReadFileBinaryOfALargeFileRoundTrips) {
   ASSERT_TRUE(encoded.has_value());
   EXPECT_EQ(encoded->size(), (bytes.size() + 2) / 3 * 4);
   EXPECT_EQ(encoded->find('\n'), std::string::npos);
-  EXPECT_EQ(encoded->substr(0, 4), "AAcO");                     // 00 07 0E
+  EXPECT_EQ(encoded->substr(0, 4), "AAcO");                    // 00 07 0E
   EXPECT_EQ(encoded->substr(encoded->size() - 4, 4), "dXw=");  // the last two bytes: 75 7C
+}
+
+TEST(FilesOps, Base64PiecesOfAnyLengthGiveTheWholeText) {
+  const std::string bytes("any carnal pleasure.\xff\x00\x01", 23);
+  const std::string whole = "YW55IGNhcm5hbCBwbGVhc3VyZS7/AAE=";
+  for (std::size_t step : {1u, 2u, 4u, 5u, 7u, 100u}) {
+    Base64Encoder encoder(step == 5 ? 0 : bytes.size());  // a wrong size hint is harmless
+    for (std::size_t at = 0; at < bytes.size(); at += step) encoder.add(bytes.substr(at, step));
+    EXPECT_EQ(encoder.finish(), whole) << step;
+  }
+  EXPECT_EQ(Base64Encoder().finish(), "");
 }
 
 TEST(FilesOps, WriteFileReplacesContentButMakesNoFolders) {
