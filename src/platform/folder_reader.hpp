@@ -12,6 +12,9 @@ namespace wh {
 struct FolderEntry {
   std::string_view name;  // the raw bytes of the name; valid until the next read
   unsigned char type;     // the listing's own idea of the kind (DT_*)
+
+  // Listed as a folder itself, not as a link or an entry of unknown kind.
+  bool listed_as_folder() const { return type == DT_DIR; }
 };
 
 class FolderReader {

@@ -1,7 +1,5 @@
 #include "workspace/file_copy.hpp"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -47,7 +45,7 @@ std::expected<void, std::string> copy_one_file(const std::string& from, const st
 
 struct SourceEntry {
   std::string name;
-  unsigned char type;
+  bool listed_as_folder;  // a folder itself, not reached through a link
   bool is_folder;
 };
 
@@ -67,7 +65,8 @@ std::expected<void, std::string> copy_tree(const std::string& source, const std:
       if (!next) return std::unexpected("读取条目失败: " + next.error());
       if (!*next) break;
       const FolderEntry& entry = **next;
-      entries.push_back({std::string(entry.name), entry.type, reader->is_folder(entry)});
+      entries.push_back(
+          {std::string(entry.name), entry.listed_as_folder(), reader->is_folder(entry)});
     }
   }
 
@@ -80,7 +79,7 @@ std::expected<void, std::string> copy_tree(const std::string& source, const std:
     }
     std::string canonical;
     const std::string& parent = bounds.folders.back();
-    if (entry.type == DT_DIR) {
+    if (entry.listed_as_folder) {
       if (!parent.empty()) canonical = child_path(parent, entry.name);
     } else {
       canonical = fs::canonical(from, error).string();
