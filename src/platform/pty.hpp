@@ -134,7 +134,8 @@ class PtyChild {
   pid_t pid() const { return pid_; }
   // Waits for the program to end on its own and reaps it; its exit status as waitpid gives it.
   int wait();
-  // SIGHUP (and SIGCONT) to its process group, a grace period, then SIGKILL; always reaps.
+  // SIGHUP (and SIGCONT) to every process of its session; after a grace period SIGKILL to
+  // its process group. Always reaps it.
   void hang_up_and_reap();
 
  private:

@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/os_error.hpp"
@@ -118,6 +121,45 @@ bool reap_now(pid_t pid) {
   const auto r = ::waitpid(pid, &status, WNOHANG);
   return r == pid || (r < 0 && errno == ECHILD);
 }
+
+// The session of a process as /proc tells it; -1 when it has gone.
+pid_t session_of(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return -1;
+  // "pid (name) state ppid pgrp session ..."; the name may hold anything but ends at the last ')'.
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 1));
+  std::string state;
+  long ppid = 0, pgrp = 0, session = -1;
+  if (!(fields >> state >> ppid >> pgrp >> session)) return -1;
+  return static_cast<pid_t>(session);
+}
+
+// SIGHUP and SIGCONT to every process of the session that leader leads, as a terminal
+// hang-up would, so that jobs in process groups of their own end too. Each process is
+// pinned by a pidfd before it is signalled, so a pid reused meanwhile is never hit.
+void hang_up_session(pid_t leader) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto pid = static_cast<pid_t>(std::stol(name));
+    if (session_of(pid) != leader) continue;
+    UniqueFd pin(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u)));
+    if (!pin) {
+      if (errno == ENOSYS) {
+        ::kill(pid, SIGHUP);
+        ::kill(pid, SIGCONT);
+      }
+      continue;
+    }
+    if (session_of(pid) != leader) continue;
+    ::syscall(SYS_pidfd_send_signal, pin.get(), SIGHUP, nullptr, 0u);
+    ::syscall(SYS_pidfd_send_signal, pin.get(), SIGCONT, nullptr, 0u);
+  }
+}
 }  // namespace
 
 std::expected<PtyChild, std::string> spawn_in_pty(const PtySlave& slave,
@@ -183,8 +225,9 @@ int PtyChild::wait() {
 void PtyChild::hang_up_and_reap() {
   if (pid_ <= 0) return;
   const pid_t pid = std::exchange(pid_, -1);
-  // The shell leads its own process group; when it goes, the kernel hangs up the
-  // terminal's foreground job too.
+  // The shell leads its own session; its own process group is signalled too in case /proc
+  // cannot be read.
+  hang_up_session(pid);
   ::kill(-pid, SIGHUP);
   ::kill(-pid, SIGCONT);
   using Clock = std::chrono::steady_clock;
