@@ -74,7 +74,9 @@ std::expected<std::uint64_t, std::string> decode(const SizeArg& arg, const Comma
   auto value = member(call, arg.key, false);
   if (!value) return std::unexpected(value.error());
   const Json& v = **value;
-  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  // Parsed text stores non-negative integers unsigned; built JSON may hold them signed.
+  if (v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0))
+    return v.get<std::uint64_t>();
   if (v.is_number_integer()) {
     return std::unexpected(invalid(call, arg.key,
                                    "invalid value: integer `" + dump_json(v) +
@@ -87,8 +89,8 @@ std::expected<std::uint16_t, std::string> decode(const U16Arg& arg, const Comman
   auto value = member(call, arg.key, false);
   if (!value) return std::unexpected(value.error());
   const Json& v = **value;
-  if (v.is_number_unsigned() && v.get<std::uint64_t>() <= 65535)
-    return static_cast<std::uint16_t>(v.get<std::uint64_t>());
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 65535)
+    return static_cast<std::uint16_t>(v.get<std::int64_t>());
   if (v.is_number_integer()) {
     return std::unexpected(invalid(call, arg.key,
                                    "invalid value: integer `" + dump_json(v) +

@@ -110,6 +110,13 @@ TEST(Dispatch, RejectionNamesKeyAndCommand) {
   EXPECT_EQ(failed.value, Json("读取日志失败: x"));  // the command's own text, unchanged
 }
 
+TEST(Dispatch, SignedNonNegativeIntegersDecode) {
+  // JSON built in code holds small numbers as signed integers.
+  EXPECT_EQ(call("u16", Json{{"value", 7}}).value, Json(7));
+  EXPECT_EQ(call("size", Json{{"value", 7}}).value, Json(7));
+  EXPECT_FALSE(call("u16", Json{{"value", -7}}).resolved);
+}
+
 TEST(Dispatch, UnknownNamesAreLeftToTheBridge) {
   for (const auto* name : {"Text", "text ", "texts", ""}) {
     EXPECT_FALSE(call(name, Json::object()).handled) << name;
