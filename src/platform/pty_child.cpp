@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -13,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "platform/os_error.hpp"
@@ -24,6 +23,8 @@ extern char** environ;
 
 namespace wh {
 namespace {
+constexpr auto kHangUpGrace = std::chrono::seconds(2);
+
 bool is_executable_file(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
@@ -122,21 +123,6 @@ bool reap_now(pid_t pid) {
   return r == pid || (r < 0 && errno == ECHILD);
 }
 
-// The session of a process as /proc tells it; -1 when it has gone.
-pid_t session_of(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return -1;
-  // "pid (name) state ppid pgrp session ..."; the name may hold anything but ends at the last ')'.
-  const auto close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(line.substr(close + 1));
-  std::string state;
-  long ppid = 0, pgrp = 0, session = -1;
-  if (!(fields >> state >> ppid >> pgrp >> session)) return -1;
-  return static_cast<pid_t>(session);
-}
-
 // SIGHUP and SIGCONT to every process of the session that leader leads, as a terminal
 // hang-up would, so that jobs in process groups of their own end too. Each process is
 // pinned by a pidfd before it is signalled, so a pid reused meanwhile is never hit.
@@ -146,7 +132,7 @@ void hang_up_session(pid_t leader) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     const auto pid = static_cast<pid_t>(std::stol(name));
-    if (session_of(pid) != leader) continue;
+    if (::getsid(pid) != leader) continue;
     UniqueFd pin(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u)));
     if (!pin) {
       if (errno == ENOSYS) {
@@ -155,7 +141,7 @@ void hang_up_session(pid_t leader) {
       }
       continue;
     }
-    if (session_of(pid) != leader) continue;
+    if (::getsid(pid) != leader) continue;
     ::syscall(SYS_pidfd_send_signal, pin.get(), SIGHUP, nullptr, 0u);
     ::syscall(SYS_pidfd_send_signal, pin.get(), SIGCONT, nullptr, 0u);
   }
@@ -225,24 +211,34 @@ int PtyChild::wait() {
 void PtyChild::hang_up_and_reap() {
   if (pid_ <= 0) return;
   const pid_t pid = std::exchange(pid_, -1);
+  // Readable once the shell has ended, so the wait below ends the moment it does.
+  UniqueFd ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u)));
   // The shell leads its own session; its own process group is signalled too in case /proc
   // cannot be read.
   hang_up_session(pid);
   ::kill(-pid, SIGHUP);
   ::kill(-pid, SIGCONT);
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::seconds(2);
+  const auto deadline = Clock::now() + kHangUpGrace;
   auto pause = std::chrono::microseconds(50);
-  while (Clock::now() < deadline) {
-    if (reap_now(pid)) return;
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::microseconds(10000));
-  }
-  // A shell that ignores the hang-up is not left behind.
-  ::kill(-pid, SIGKILL);
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (!reap_now(pid)) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      // A shell that ignores the hang-up is not left behind.
+      ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return;
+    }
+    if (ended) {
+      pollfd wait_for{ended.get(), POLLIN, 0};
+      ::poll(&wait_for, 1, static_cast<int>(left.count()));
+    } else {
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
   }
 }
 
