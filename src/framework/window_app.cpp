@@ -1,5 +1,8 @@
 #include "framework/window_app.hpp"
 
+#include <glib-unix.h>
+
+#include <csignal>
 #include <cstdlib>
 
 #include "framework/app_state.hpp"
@@ -45,8 +48,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* raw_reply, gpointer data) {
   auto& st = *static_cast<WindowApp::State*>(data);
   auto holder = std::make_shared<ReplyHolder>(raw_reply, jsc_value_get_context(value));
-  InvokeReply reply{[holder](const Json& v) { holder->send(Json{{"ok", true}, {"value", v}}); },
-                    [holder](const Json& e) { holder->send(Json{{"ok", false}, {"error", e}}); }};
+  InvokeReply reply{[holder](const Json& v) { holder->send(true, v); },
+                    [holder](const Json& e) { holder->send(false, e); }};
   InvokeRequest request;
   {
     std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_json(value, 0), &g_free);
@@ -116,6 +119,21 @@ gboolean on_button_release(GtkWidget*, GdkEvent*, gpointer data) {
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   // A new document has no listeners yet: hold events until it asks for them.
   if (event == WEBKIT_LOAD_STARTED) static_cast<WindowApp::State*>(data)->events->set_page_ready(false);
+}
+
+// The web view asks to close (window.close(), or the automation session ending): that is a
+// close request of the window, with everything a close request does.
+void on_web_view_close(WebKitWebView*, gpointer data) {
+  auto& st = *static_cast<WindowApp::State*>(data);
+  if (st.window) gtk_window_close(st.window);
+}
+
+// Termination by the session or the user's signal closes the window the same way, so the back
+// end and the terminal are not left behind.
+gboolean on_terminate_signal(gpointer data) {
+  auto& st = *static_cast<WindowApp::State*>(data);
+  if (st.window) gtk_window_close(st.window);
+  return G_SOURCE_CONTINUE;
 }
 
 void notify(WindowApp::State& st, FrameworkWindowEvent event) {
@@ -228,6 +246,7 @@ WebKitWebView* make_web_view(WindowApp::State& st) {
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), &st);
   g_signal_connect(view, "button-release-event", G_CALLBACK(on_button_release), &st);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &st);
+  g_signal_connect(view, "close", G_CALLBACK(on_web_view_close), &st);
   return view;
 }
 
@@ -318,6 +337,7 @@ std::expected<void, std::string> WindowApp::run(AppContext context) {
 
   const std::string start = std::string(kPageOrigin) + "/" + (ws.page == "index.html" ? "" : ws.page);
   webkit_web_view_load_uri(st.webview, start.c_str());
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_terminate_signal, &st);
   if (ws.visible) gtk_widget_show_all(GTK_WIDGET(st.window));
   if (ws.focused) gtk_window_present(st.window);
   gtk_main();

@@ -1,14 +1,10 @@
 // A close request stops the back end the shell started and closes the terminal.
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { freePort, startApp, startDriver, waitFor } from './webdriver.mjs';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const fakeBackend = join(here, '..', 'fixtures', 'fake-backend.mjs');
+import { makeHome } from './fixture-env.mjs';
+import { startApp, startDriver, waitFor } from './webdriver.mjs';
 
 const alive = (pid) => {
   try {
@@ -20,21 +16,13 @@ const alive = (pid) => {
 };
 
 test('the close request ends the back end and the terminal before the window goes', async () => {
-  const root = mkdtempSync(join(tmpdir(), 'wh-e2e-close-'));
-  const bin = join(root, 'bin');
-  mkdirSync(bin);
-  // The launcher finds "wrenhaven" on PATH and runs it with "serve" and the port.
-  writeFileSync(join(bin, 'wrenhaven'), `#!/bin/sh\nexec "${process.execPath}" "${fakeBackend}" "$@"\n`);
-  chmodSync(join(bin, 'wrenhaven'), 0o755);
-  const driver = await startDriver({
-    XDG_DATA_HOME: join(root, 'data'),
-    HOME: root,
-    PATH: `${bin}:${process.env.PATH}`,
-    SHELL: '/bin/sh',
-  });
+  const home = makeHome('wh-e2e-close-');
+  const root = home.root;
+  const driver = await startDriver(home.env);
   try {
     const app = await startApp(driver);
-    const port = await freePort();
+    // The page starts the back end on its port at load; asking again reuses that child.
+    const port = 4808;
     const started = await app.invoke('start_backend', { workspacePath: '', port });
     assert.equal(started.ok, true, JSON.stringify(started));
     const pid = started.value;
@@ -62,6 +50,6 @@ test('the close request ends the back end and the terminal before the window goe
     await app.end();
   } finally {
     await driver.stop();
-    rmSync(root, { recursive: true, force: true });
+    home.remove();
   }
 });

@@ -92,8 +92,15 @@ export async function startApp(driver, args = ['--automation']) {
             (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
         args: [cmd, args],
       }),
+    // Under Xvfb the web view answers a screenshot only while it is still painting its first
+    // frames; later requests may never be answered, so they are bounded.
     async screenshot(name) {
-      const png = await request('GET', `${base}/screenshot`);
+      const png = await Promise.race([
+        request('GET', `${base}/screenshot`),
+        sleep(20000).then(() => {
+          throw new Error('screenshot timed out');
+        }),
+      ]);
       mkdirSync(artifactsDir, { recursive: true });
       const file = join(artifactsDir, `${name}.png`);
       writeFileSync(file, Buffer.from(png, 'base64'));
