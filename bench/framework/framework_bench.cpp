@@ -42,6 +42,7 @@ struct Launch {
   std::optional<double> paint_ms;  // process start to the first contentful paint
   double fcp_ms = 0;               // the same, on the page's clock from navigation start
   std::optional<double> pss_mib;
+  double private_mib = 0;
   std::string pss_detail;
   std::map<std::string, double> trip_us;        // command -> median round trip
   std::map<std::string, std::string> trip_cpu;  // command -> CPU time per call, per process
@@ -103,11 +104,23 @@ std::vector<std::pair<int, ProcInfo>> process_tree(int root) {
   return tree;
 }
 
-std::optional<long> pss_kib(int pid) {
+struct Memory {
+  long pss_kib = 0;
+  long private_kib =
+      0;  // unshared: unlike PSS, untouched by other programs mapping the same libraries
+};
+
+std::optional<Memory> memory_of(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  for (std::string line; std::getline(in, line);)
-    if (line.starts_with("Pss:")) return std::stol(line.substr(4));
-  return std::nullopt;
+  Memory m;
+  bool found = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("Pss:")) m.pss_kib = std::stol(line.substr(4)), found = true;
+    if (line.starts_with("Private_Clean:")) m.private_kib += std::stol(line.substr(14));
+    if (line.starts_with("Private_Dirty:")) m.private_kib += std::stol(line.substr(14));
+  }
+  if (!found) return std::nullopt;
+  return m;
 }
 
 std::map<std::string, long> cpu_by_process(int root) {
@@ -133,16 +146,17 @@ std::string cpu_per_call(const std::map<std::string, long>& used_ticks, long cal
 // The window process and its WebKit helpers; anything else the page had started (a back end)
 // is listed but not counted.
 void measure_pss(int root, Launch& launch) {
-  long total = 0;
+  long total = 0, unshared = 0;
   for (const auto& [pid, info] : process_tree(root)) {
-    const auto kib = pss_kib(pid);
-    if (!kib) continue;
+    const auto m = memory_of(pid);
+    if (!m) continue;
     const bool counted = pid == root || info.comm.starts_with("WebKit");
-    if (counted) total += *kib;
+    if (counted) total += m->pss_kib, unshared += m->private_kib;
     launch.pss_detail += std::string(counted ? " " : " not counted: ") + info.comm + "=" +
-                         std::to_string(*kib / 1024) + "M";
+                         std::to_string(m->pss_kib / 1024) + "M";
   }
   launch.pss_mib = static_cast<double>(total) / 1024.0;
+  launch.private_mib = static_cast<double>(unshared) / 1024.0;
 }
 
 // SIGKILL to the launched process group, then to any descendant that made a group of its own.
@@ -295,7 +309,8 @@ int main(int argc, char** argv) {
     if (l.paint_ms)
       std::cout << " paint_ms " << fixed(*l.paint_ms) << " fcp_ms " << fixed(l.fcp_ms);
     if (l.pss_mib)
-      std::cout << " pss_mib " << fixed(*l.pss_mib) << " (" << l.pss_detail.substr(1) << ")";
+      std::cout << " pss_mib " << fixed(*l.pss_mib) << " (" << l.pss_detail.substr(1)
+                << ") private_mib " << fixed(l.private_mib);
     for (const auto& [name, us] : l.trip_us)
       std::cout << " " << name << "_us " << fixed(us, 2) << " cpu_us/call(" << l.trip_cpu.at(name)
                 << ")";
@@ -351,6 +366,9 @@ int main(int argc, char** argv) {
   summary("PSS after load", "MiB", 1.2,
           pick(app_starts, [](const Launch& l) { return *l.pss_mib; }),
           pick(bare_starts, [](const Launch& l) { return *l.pss_mib; }));
+  summary("private memory", "MiB", 1.2,
+          pick(app_starts, [](const Launch& l) { return l.private_mib; }),
+          pick(bare_starts, [](const Launch& l) { return l.private_mib; }));
   std::cout << "medians of " << o.calls << " sequential calls, median over " << bridges.size()
             << " launch pairs (bare: raw echo handler):\n";
   const auto echo = pick(bare_trips, [](const Launch& l) { return l.trip_us.at("echo"); });
