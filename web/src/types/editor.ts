@@ -8,4 +8,6 @@ export interface EditorFile {
   isImage?: boolean;
   imageBase64?: string;
   imageMimeType?: string;
+  // The file could not be read and shows a placeholder; it is never written.
+  readOnly?: boolean;
 }
