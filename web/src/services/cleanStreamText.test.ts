@@ -1,5 +1,10 @@
 import { expect, it } from 'vitest';
-import { cleanStreamText } from './cleanStreamText';
+import {
+  EMPTY_STREAM_TEXT,
+  appendStreamText,
+  cleanStreamText,
+  streamTextOf,
+} from './cleanStreamText';
 
 it.each([
   ['a<br/>b', 'ab'],
@@ -12,4 +17,38 @@ it.each([
   ['<h1></h1>', ''],
 ])('cleans %j', (text, expected) => {
   expect(cleanStreamText(text)).toBe(expected);
+});
+
+// Code is what the model meant, markup included.
+it.each([
+  ['inline code', 'use `<div></div>` and `<br/>`<br/>', 'use `<div></div>` and `<br/>`'],
+  ['double backticks', 'x ``a`<App />`b`` y<i></i>', 'x ``a`<App />`b`` y'],
+  ['unmatched backtick', 'a ` b<br/>c', 'a ` bc'],
+  ['no span across a blank line', 'a `x\n\n<br/>y`', 'a `x\n\ny`'],
+  [
+    'fenced block',
+    'see<br/>\n```tsx\nconst a = <App />;\n<div></div>\n\n\n\nend\n```\nafter<br/>',
+    'see\n```tsx\nconst a = <App />;\n<div></div>\n\n\n\nend\n```\nafter',
+  ],
+  ['tilde fence', '~~~\n<br/>\n~~~\n<br/>', '~~~\n<br/>\n~~~\n'],
+  ['unclosed fence holds to the end', 'a<br/>\n```\n<br/>', 'a\n```\n<br/>'],
+  ['shorter fence does not close', '````\n```\n<br/>\n````\n<b></b>', '````\n```\n<br/>\n````\n'],
+  ['indented four spaces is no fence', '    ```\n<br/>', '    ```\n'],
+])('keeps code as sent: %s', (_, text, expected) => {
+  expect(cleanStreamText(text)).toBe(expected);
+});
+
+it('cleans a streamed text chunk by chunk exactly as it cleans the whole', () => {
+  const whole =
+    'intro<br/>\n```html\n<div></div>\n```\nmid `<br/>` and<p></p>\n\n\n\n~~~\n<App />\n~~~\ntail<br/>';
+  // Every split, including splits inside fences, tags and backtick runs.
+  for (let size = 1; size <= 7; size++) {
+    let text = EMPTY_STREAM_TEXT;
+    for (let at = 0; at < whole.length; at += size) {
+      text = appendStreamText(text, whole.slice(at, at + size));
+    }
+    expect(text.raw).toBe(whole);
+    expect(text.clean).toBe(cleanStreamText(whole));
+  }
+  expect(streamTextOf(whole).settled).toBeGreaterThan(whole.indexOf('~~~\ntail'));
 });

@@ -107,3 +107,7 @@ export async function updateConversation(
   if (key === null) return;
   await AppDatabase.conversations.update(key, changes);
 }
+
+export async function countMessages(conversationId: ConversationId): Promise<number> {
+  return AppDatabase.messages.where('conversationId').anyOf(idForms(conversationId)).count();
+}

@@ -6,3 +6,4 @@ export * from './projects';
 export * from './settingRows';
 export * from './apiKeyProtection';
 export * from './localStorageKeys';
+export * from './conversationEvents';

@@ -23,3 +23,6 @@ export const getLastActiveProject = () => getSetting<string | null>('lastActiveP
 
 export const getLastSession = (projectPath: string) =>
   getSetting<string | null>('lastSession:' + projectPath, null);
+
+export const setLastSession = (projectPath: string, conversationId: string) =>
+  setSetting('lastSession:' + projectPath, conversationId);

@@ -1,0 +1,132 @@
+import { describe, expect, it } from 'vitest';
+import type { ContentItem } from '../../store/messageContents';
+import type { StreamFrame } from '../../types/backend';
+import {
+  EMPTY_BUFFERS,
+  applyContentFrame,
+  buildItems,
+  frameKind,
+  type StreamBuffers,
+} from './streamBuffers';
+
+// Runs frames through the reducer; the answer is the items and which frames counted.
+function run(frames: StreamFrame[]): { items: ContentItem[]; accepted: boolean[] } {
+  let buffers: StreamBuffers = EMPTY_BUFFERS;
+  const accepted: boolean[] = [];
+  for (const frame of frames) {
+    const next = applyContentFrame(buffers, frame);
+    accepted.push(next !== null);
+    if (next) buffers = next;
+  }
+  return { items: buildItems(buffers), accepted };
+}
+
+describe('frames into items', () => {
+  it.each<[string, StreamFrame[], ContentItem[], boolean[]]>([
+    [
+      'every kind, built in the fixed order',
+      [
+        { type: 'TEXT', text: '答' },
+        { type: 'think', text: ' 想 ' },
+        { type: 'ACTION', toolName: 'read_file', args: { path: 'a.txt' }, text: '读' },
+        { type: 'ACTION', text: '取' },
+        { type: 'REASON', text: '案' },
+      ],
+      [
+        { type: 'THINK', text: '想' },
+        { type: 'ACTION', text: '读取', toolName: 'read_file', args: { path: 'a.txt' } },
+        { type: 'TEXT', text: '答案' },
+      ],
+      [true, true, true, true, true],
+    ],
+    [
+      'a COMMAND ends with a line feed inside the answer',
+      [
+        { type: 'COMMAND', text: 'ls' },
+        { type: 'TEXT', text: 'done' },
+      ],
+      [{ type: 'TEXT', text: 'ls\ndone' }],
+      [true, true],
+    ],
+    [
+      'an unnamed ACTION before any call starts one without a name',
+      [{ type: 'ACTION', text: '结果' }],
+      [{ type: 'ACTION', text: '结果' }],
+      [true],
+    ],
+    [
+      'a named ACTION without text still opens a call',
+      [
+        { type: 'ACTION', toolName: 'list', args: ['a', 1] },
+        { type: 'ACTION', toolName: 'grep' },
+        { type: 'ACTION', text: 'hit' },
+      ],
+      [
+        { type: 'ACTION', text: '', toolName: 'list', args: ['a', 1] },
+        { type: 'ACTION', text: 'hit', toolName: 'grep' },
+      ],
+      [true, true, true],
+    ],
+    [
+      'chunks that clean to nothing, unknown types and missing text count for nothing',
+      [
+        { type: 'TEXT', text: '<br/>' },
+        { type: 'TEXT' },
+        { type: 'THINK', text: '<p></p>' },
+        { type: 'ACTION', text: '' },
+        { type: 'PLAN', text: 'x' },
+        { type: 'TEXT', text: 'a' },
+      ],
+      [{ type: 'TEXT', text: 'a' }],
+      [false, false, false, false, false, true],
+    ],
+    [
+      'markup split across chunks is cleaned as a whole; code stays as sent',
+      [
+        { type: 'TEXT', text: 'x<di' },
+        { type: 'TEXT', text: 'v></div>y `<br/>`' },
+        { type: 'TEXT', text: '\n```\n<App />\n' },
+        { type: 'TEXT', text: '```' },
+      ],
+      [{ type: 'TEXT', text: 'xy `<br/>`\n```\n<App />\n```' }],
+      [true, true, true, true],
+    ],
+    [
+      'blank parts are left out',
+      [
+        { type: 'THINK', text: '  \n' },
+        { type: 'ACTION', text: '   ' },
+        { type: 'TEXT', text: '\n' },
+      ],
+      [],
+      [true, true, true],
+    ],
+  ])('%s', (_, frames, items, accepted) => {
+    const result = run(frames);
+    expect(result.items).toEqual(items);
+    expect(result.accepted).toEqual(accepted);
+  });
+
+  it('leaves earlier buffers unchanged, so a finished message keeps its objects', () => {
+    const first = applyContentFrame(EMPTY_BUFFERS, { type: 'ACTION', toolName: 't', text: 'a' })!;
+    const second = applyContentFrame(first, { type: 'ACTION', text: 'b' })!;
+    expect(buildItems(first)[0].text).toBe('a');
+    expect(buildItems(second)[0].text).toBe('ab');
+    expect(EMPTY_BUFFERS.toolCalls).toEqual([]);
+  });
+});
+
+describe('which frames count', () => {
+  it.each<[StreamFrame, string | null, string]>([
+    [{ type: 'done', sessionId: 'other' }, '5', 'done'],
+    [{ type: 'error', sessionId: 'other' }, '5', 'error'],
+    [{ type: 'DONE' }, '5', 'content'],
+    [{ type: 'TEXT' }, '5', 'content'],
+    [{ type: 'TEXT', sessionId: '5' }, '5', 'content'],
+    [{ type: 'TEXT', sessionId: '6' }, '5', 'foreign'],
+    [{ type: 'TEXT', sessionId: '' }, '5', 'content'],
+    [{ type: 'TEXT', sessionId: '6' }, null, 'foreign'],
+  ])('%j while %s runs: %s', (frame, running, kind) => {
+    expect(frameKind(frame, running)).toBe(kind);
+  });
+});

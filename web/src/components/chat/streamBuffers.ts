@@ -1,0 +1,101 @@
+import {
+  EMPTY_STREAM_TEXT,
+  appendStreamText,
+  type StreamText,
+} from '../../services/cleanStreamText';
+import type { ContentItem } from '../../store/messageContents';
+import type { StreamFrame } from '../../types/backend';
+
+export interface ToolCall {
+  text: StreamText;
+  toolName?: string;
+  args?: unknown;
+}
+
+// What the running answer has gathered so far; texts are kept raw and cleaned as a whole.
+export interface StreamBuffers {
+  reasoning: StreamText;
+  answer: StreamText;
+  toolCalls: ToolCall[];
+}
+
+export const EMPTY_BUFFERS: StreamBuffers = {
+  reasoning: EMPTY_STREAM_TEXT,
+  answer: EMPTY_STREAM_TEXT,
+  toolCalls: [],
+};
+
+export type FrameKind = 'done' | 'error' | 'content' | 'foreign';
+
+// "done" and "error" end the running answer whatever conversation they name; any other frame
+// counts only when it belongs to the running request.
+export function frameKind(frame: StreamFrame, runningId: string | null): FrameKind {
+  if (frame.type === 'done') return 'done';
+  if (frame.type === 'error') return 'error';
+  const conversation = frame.sessionId || runningId;
+  return conversation === runningId ? 'content' : 'foreign';
+}
+
+function grown(before: StreamText, after: StreamText): boolean {
+  return before.clean !== after.clean;
+}
+
+// One content frame into the buffers; null when it adds nothing that shows (the inactivity timer
+// then keeps running).
+export function applyContentFrame(
+  buffers: StreamBuffers,
+  frame: StreamFrame,
+): StreamBuffers | null {
+  const chunk = typeof frame.text === 'string' ? frame.text : '';
+  const type = String(frame.type ?? '').toUpperCase();
+  switch (type) {
+    case 'THINK': {
+      const reasoning = appendStreamText(buffers.reasoning, chunk);
+      return grown(buffers.reasoning, reasoning) ? { ...buffers, reasoning } : null;
+    }
+    case 'COMMAND':
+    case 'REASON':
+    case 'TEXT': {
+      let answer = appendStreamText(buffers.answer, chunk);
+      if (!grown(buffers.answer, answer)) return null;
+      if (type === 'COMMAND') answer = appendStreamText(answer, '\n');
+      return { ...buffers, answer };
+    }
+    case 'ACTION': {
+      // A named tool opens a call even without text, so its result can show "执行完成".
+      if (frame.toolName) {
+        const call: ToolCall = { text: appendStreamText(EMPTY_STREAM_TEXT, chunk) };
+        call.toolName = frame.toolName;
+        if (frame.args !== undefined) call.args = frame.args;
+        return { ...buffers, toolCalls: [...buffers.toolCalls, call] };
+      }
+      const calls = buffers.toolCalls;
+      const last = calls[calls.length - 1];
+      const text = appendStreamText(last?.text ?? EMPTY_STREAM_TEXT, chunk);
+      if (!grown(last?.text ?? EMPTY_STREAM_TEXT, text)) return null;
+      const toolCalls = last ? [...calls.slice(0, -1), { ...last, text }] : [...calls, { text }];
+      return { ...buffers, toolCalls };
+    }
+    default:
+      return null;
+  }
+}
+
+// Reasoning, then the tool calls in order, then the answer; blank parts are left out, except a
+// named tool call, which shows even before it has a result.
+export function buildItems(buffers: StreamBuffers): ContentItem[] {
+  const items: ContentItem[] = [];
+  const reasoning = buffers.reasoning.clean.trim();
+  if (reasoning) items.push({ type: 'THINK', text: reasoning });
+  for (const call of buffers.toolCalls) {
+    const text = call.text.clean.trim();
+    if (!text && !call.toolName) continue;
+    const item: ContentItem = { type: 'ACTION', text };
+    if (call.toolName !== undefined) item.toolName = call.toolName;
+    if (call.args !== undefined) item.args = call.args;
+    items.push(item);
+  }
+  const answer = buffers.answer.clean.trim();
+  if (answer) items.push({ type: 'TEXT', text: answer });
+  return items;
+}
