@@ -1,10 +1,8 @@
 // Provider keys are sealed with a non-extractable AES-GCM key kept in IndexedDB: the key must
 // survive a restart of the application in the real web view.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { test } from 'node:test';
+import { makeHome } from './fixture-env.mjs';
 import { startApp, startDriver } from './webdriver.mjs';
 
 const openDb = `function openDb() {
@@ -18,8 +16,8 @@ const openDb = `function openDb() {
 function request(r) { return new Promise((res, rej) => { r.onsuccess = () => res(r.result); r.onerror = () => rej(r.error); }); }`;
 
 test('a non-extractable CryptoKey stored in IndexedDB decrypts after a restart', async () => {
-  const dataHome = mkdtempSync(join(tmpdir(), 'wh-e2e-key-'));
-  const driver = await startDriver({ XDG_DATA_HOME: dataHome });
+  const home = makeHome('wh-e2e-key-');
+  const driver = await startDriver(home.env);
   try {
     let app = await startApp(driver);
     const sealed = await app.execAsync(`const done = arguments[0];
@@ -53,6 +51,6 @@ test('a non-extractable CryptoKey stored in IndexedDB decrypts after a restart',
     await app.end();
   } finally {
     await driver.stop();
-    rmSync(dataHome, { recursive: true, force: true });
+    home.remove();
   }
 });

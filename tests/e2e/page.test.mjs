@@ -1,11 +1,11 @@
 // The real window: embedded page files, the bridge, the grant and the content policy.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { makeHome } from './fixture-env.mjs';
 import { appBinary, freePort, startApp, startDriver, waitFor } from './webdriver.mjs';
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
@@ -13,13 +13,13 @@ const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 describe('the window and its page', () => {
   let driver;
   let app;
-  let dataHome;
+  let home;
   let server;
   let port;
   const seen = [];
 
   before(async () => {
-    dataHome = mkdtempSync(join(tmpdir(), 'wh-e2e-data-'));
+    home = makeHome('wh-e2e-page-');
     port = await freePort();
     server = createServer((req, res) => {
       seen.push(`${req.method} ${req.url}`);
@@ -32,7 +32,7 @@ describe('the window and its page', () => {
     });
     // Both loopback families: "localhost" may resolve to either.
     await new Promise((r) => server.listen(port, '127.0.0.1', r));
-    driver = await startDriver({ XDG_DATA_HOME: dataHome });
+    driver = await startDriver(home.env);
     app = await startApp(driver);
   });
 
@@ -40,7 +40,7 @@ describe('the window and its page', () => {
     await app?.end();
     await driver?.stop();
     server?.close();
-    rmSync(dataHome, { recursive: true, force: true });
+    home?.remove();
   });
 
   test('loads the embedded index and shows the page', async () => {
@@ -142,8 +142,8 @@ describe('the window and its page', () => {
 
 describe('website data', () => {
   test('IndexedDB and localStorage survive a restart', async () => {
-    const dataHome = mkdtempSync(join(tmpdir(), 'wh-e2e-data-'));
-    const driver = await startDriver({ XDG_DATA_HOME: dataHome });
+    const home = makeHome('wh-e2e-data-');
+    const driver = await startDriver(home.env);
     try {
       let app = await startApp(driver);
       await app.execAsync(`const done = arguments[0];
@@ -168,7 +168,7 @@ describe('website data', () => {
       await app.end();
     } finally {
       await driver.stop();
-      rmSync(dataHome, { recursive: true, force: true });
+      home.remove();
     }
   });
 });

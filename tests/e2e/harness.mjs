@@ -1,0 +1,106 @@
+// Shared helpers for end-to-end tests. The API, kept small:
+//
+//   const run = await launch({ prefix?, chatModelYaml?, env?, args? })
+//       An isolated home (own HOME and XDG folders, the stand-in back end as "wrenhaven" on PATH),
+//       WebKitWebDriver and the application, waited for until the page's bridge is up.
+//       run.app      the session: exec, execAsync, invoke(cmd, args) -> {ok, value|error}
+//       run.root     the home folder (a scratch place for the test's files)
+//       run.restart()  ends the session and starts the application again in the same home
+//       run.close()  ends the session, the driver's whole process group and removes the home
+//   shot(name)       the whole X display as tests/e2e/artifacts/<name>.png; returns the path
+//   appWindow()      the application's X window id (xdotool)
+//   move(x, y), click(x, y, { button = 1, repeat = 1 }), key(...keys), type(text)
+//       real pointer and keyboard input at coordinates inside the application window (CSS pixels
+//       of the page); keys in xdotool names ("ctrl+s", "Return"); type() takes any Unicode text.
+//
+// Every test file runs in its own process; whatever it started is ended when it exits.
+import { execFileSync } from 'node:child_process';
+import { makeHome } from './fixture-env.mjs';
+import { shot, startApp, startDriver } from './webdriver.mjs';
+
+export { shot };
+
+export async function launch({ prefix = 'wh-e2e-', chatModelYaml, env = {}, args } = {}) {
+  const home = makeHome(prefix, { chatModelYaml });
+  let driver;
+  let app;
+  try {
+    driver = await startDriver({ ...home.env, ...env });
+    app = await startApp(driver, args);
+  } catch (error) {
+    await driver?.stop();
+    home.remove();
+    throw error;
+  }
+  const run = {
+    app,
+    driver,
+    home,
+    root: home.root,
+    async restart() {
+      await run.app.end();
+      run.app = await startApp(driver, args);
+      return run.app;
+    },
+    async close() {
+      await run.app.end();
+      await driver.stop();
+      home.remove();
+    },
+  };
+  return run;
+}
+
+const xdotool = (...args) =>
+  execFileSync('xdotool', args, { encoding: 'utf8', timeout: 10000 }).trim();
+
+// The main window is the first one the application mapped (dialogs come later).
+export function appWindow() {
+  const ids = xdotool('search', '--sync', '--onlyvisible', '--class', '^wrenhaven-desktop$')
+    .split('\n')
+    .map(Number)
+    .sort((a, b) => a - b);
+  return String(ids[0]);
+}
+
+export function move(x, y) {
+  xdotool('mousemove', '--window', appWindow(), String(Math.round(x)), String(Math.round(y)));
+}
+
+export function click(x, y, { button = 1, repeat = 1 } = {}) {
+  move(x, y);
+  xdotool('click', '--repeat', String(repeat), String(button));
+}
+
+// Without a window manager the window is focused by hand before keys go to it.
+function focus() {
+  xdotool('windowfocus', '--sync', appWindow());
+}
+
+export function key(...keys) {
+  focus();
+  xdotool('key', '--clearmodifiers', ...keys);
+}
+
+// xdotool binds a character missing from the keymap for one keystroke and unbinds it at once,
+// which the window sometimes reads too late; such characters get a keycode of their own from a
+// small rotating pool instead (keys no test uses), bound before the keystroke and left bound.
+const scratchKeycodes = [248, 249, 250, 251, 252, 253, 254, 255];
+let nextScratch = 0;
+const pause = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
+
+export function type(text) {
+  focus();
+  for (const piece of text.match(/[\x20-\x7e]+|[^\x20-\x7e]/gu) ?? []) {
+    if (/^[\x20-\x7e]/.test(piece)) {
+      xdotool('type', '--delay', '20', '--', piece);
+      continue;
+    }
+    const named = { '\n': 'Return', '\t': 'Tab' }[piece];
+    const keysym = named ?? `U${piece.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
+    const keycode = scratchKeycodes[nextScratch++ % scratchKeycodes.length];
+    execFileSync('xmodmap', ['-e', `keycode ${keycode} = ${keysym} ${keysym}`], { timeout: 10000 });
+    pause(30);
+    xdotool('key', '--clearmodifiers', keysym);
+  }
+}
