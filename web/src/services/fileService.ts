@@ -48,6 +48,11 @@ export const fileService = {
     }
   },
 
+  // The file's bytes as standard Base64 text; failures are passed on.
+  async readFileBinary(path: string): Promise<string> {
+    return invoke<string>('read_file_binary', { path });
+  },
+
   async writeFile(path: string, content: string): Promise<void> {
     if (!native()) {
       sampleFiles.set(path, content);
@@ -275,7 +280,7 @@ export const fileService = {
     const name = lastPathName(path);
     const language = getLanguageFromPath(path);
     if (isImageFile(path)) {
-      const imageBase64 = await invoke<string>('read_file_binary', { path });
+      const imageBase64 = await fileService.readFileBinary(path);
       return {
         path,
         name,

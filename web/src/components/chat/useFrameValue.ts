@@ -1,0 +1,25 @@
+import { useEffect, useRef, useState } from 'react';
+
+// Follows `value`, taking at most one new value per animation frame: the last one given.
+export function useFrameValue<T>(value: T): T {
+  const [shown, setShown] = useState(value);
+  const latest = useRef(value);
+  const pending = useRef<number | null>(null);
+  latest.current = value;
+
+  useEffect(() => {
+    if (value === shown || pending.current !== null) return;
+    pending.current = requestAnimationFrame(() => {
+      pending.current = null;
+      setShown(latest.current);
+    });
+  }, [value, shown]);
+
+  useEffect(
+    () => () => {
+      if (pending.current !== null) cancelAnimationFrame(pending.current);
+    },
+    [],
+  );
+  return shown;
+}
