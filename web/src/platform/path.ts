@@ -11,3 +11,6 @@ export const extname = (path: string) => op<string>('extname', { path });
 export const normalize = (path: string) => op<string>('normalize', { path });
 export const isAbsolute = (path: string) => op<boolean>('is_absolute', { path });
 export const resolve = (...paths: string[]) => op<string>('resolve', { paths });
+
+// The user's documents folder (XDG); rejects when none is configured.
+export const documentDir = () => op<string>('resolve_directory', { directory: 'document' });

@@ -26,3 +26,8 @@ export const getLastSession = (projectPath: string) =>
 
 export const setLastSession = (projectPath: string, conversationId: string) =>
   setSetting('lastSession:' + projectPath, conversationId);
+
+// A removed project must not come back as the one to reopen at the next start.
+export async function clearLastActiveProject(): Promise<void> {
+  await AppDatabase.globalSettings.delete('lastActiveProject');
+}
