@@ -1,0 +1,49 @@
+import { render } from '@testing-library/react';
+import ReactMarkdown from 'react-markdown';
+import { describe, expect, it } from 'vitest';
+import { splitMarkdownBlocks } from './markdownBlocks';
+import { FullMarkdown, fullSetup } from './markdown';
+
+describe('splitMarkdownBlocks', () => {
+  it.each([
+    ['one', ['one']],
+    ['a\n\nb', ['a\n\n', 'b']],
+    [
+      '# h\ntext\n\n```ts\nx\n\ny\n```\n\nafter',
+      ['# h\ntext\n\n', '```ts\nx\n\ny\n```\n\n', 'after'],
+    ],
+    // indented lines continue the piece: list items, indented code
+    ['- a\n\n  more\n\n      code\n\nend', ['- a\n\n  more\n\n      code\n\n', 'end']],
+    // a fence closes only with the same character and at least its length
+    ['````\n```\n\nz\n````\n\nq', ['````\n```\n\nz\n````\n\n', 'q']],
+    ['~~~\n\n```\n\n~~~\n\nq', ['~~~\n\n```\n\n~~~\n\n', 'q']],
+    // an unclosed fence (a streaming answer) holds the rest
+    ['t\n\n```js\nlet a;\n\nlet b;', ['t\n\n', '```js\nlet a;\n\nlet b;']],
+    ['see [x]\n\n[x]: https://x.y/', ['see [x]\n\n[x]: https://x.y/']],
+    ['', ['']],
+  ])('%j', (text, blocks) => {
+    expect(splitMarkdownBlocks(text)).toEqual(blocks);
+    expect(splitMarkdownBlocks(text).join('')).toBe(text);
+  });
+
+  // The pieces must draw what the whole draws (but for the line feeds between top-level
+  // elements, which show nothing).
+  it.each([
+    [
+      '# T\n\npara one\nline two\n\n| a | b |\n| - | - |\n| 1 | 2 |\n\n```py\nx = 1\n\ny = 2\n```\n\n> quote\n\n1. a\n2. b\n\n   nested\n\ntail `code`',
+    ],
+    [
+      '- [ ] task\n- [x] done\n\n---\n\n<div>raw</div>\n\n*em* **strong** ~~del~~ https://auto.link',
+    ],
+  ])('draws like the whole text: %j', (text) => {
+    const { plugins, components } = fullSetup('dark');
+    const whole = render(
+      <ReactMarkdown remarkPlugins={plugins} components={components}>
+        {text}
+      </ReactMarkdown>,
+    ).container.innerHTML;
+    const pieces = render(<FullMarkdown text={text} theme="dark" />).container.innerHTML;
+    const bare = (html: string) => html.replace(/>\n+/g, '>').replace(/\n+</g, '<');
+    expect(bare(pieces)).toBe(bare(whole));
+  });
+});
