@@ -5,6 +5,9 @@ export interface NativeInternals {
   listen(event: string, handler: (payload: unknown) => void): Promise<number>;
   unlisten(event: string, id: number): void;
   deliver(batch: [string, unknown][]): void;
+  // While held, the shell keeps events back (and its producers wait) instead of handing them
+  // over faster than the page can use them.
+  holdEvents?(hold: boolean): void;
 }
 
 export interface NativeEvent<T> {

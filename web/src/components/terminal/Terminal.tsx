@@ -1,0 +1,66 @@
+import '@xterm/xterm/css/xterm.css';
+import { useCallback, useEffect, useRef } from 'react';
+import { terminalBridge } from './terminalBridge';
+import { openTerminalSession, type TerminalSession } from './terminalSession';
+
+export interface TerminalProps {
+  visible: boolean;
+  cwd?: string | null;
+}
+
+const killQuietly = () => terminalBridge.kill().catch(() => {});
+
+// The terminal panel. It stays mounted for the application's life and is only hidden; the
+// emulator is made the first time it shows. A new cwd is used by the next restart.
+export function Terminal({ visible, cwd = null }: TerminalProps) {
+  const body = useRef<HTMLDivElement>(null);
+  const session = useRef<TerminalSession | null>(null);
+  const folder = useRef(cwd);
+  folder.current = cwd;
+
+  const create = useCallback(() => {
+    if (session.current || !body.current) return;
+    session.current = openTerminalSession(body.current, folder.current);
+  }, []);
+
+  useEffect(() => {
+    if (!visible) return;
+    create();
+    const again = setTimeout(() => session.current?.fitSoon(), 50);
+    return () => clearTimeout(again);
+  }, [visible, create]);
+
+  useEffect(
+    () => () => {
+      session.current?.dispose();
+      session.current = null;
+      if (terminalBridge.native()) void killQuietly();
+    },
+    [],
+  );
+
+  const restart = async () => {
+    if (!terminalBridge.native()) return;
+    session.current?.dispose();
+    session.current = null;
+    await killQuietly();
+    create();
+  };
+
+  return (
+    <div className={visible ? 'terminal-panel' : 'terminal-panel hidden'}>
+      <div className="terminal-header">
+        <span className="terminal-title">TERMINAL</span>
+        <div className="terminal-actions">
+          <button className="terminal-action" title="清除" onClick={() => session.current?.clear()}>
+            🗑
+          </button>
+          <button className="terminal-action" title="重启终端" onClick={() => void restart()}>
+            ↻
+          </button>
+        </div>
+      </div>
+      <div className="terminal-body" ref={body} />
+    </div>
+  );
+}
