@@ -6,6 +6,10 @@
 namespace wh {
 std::expected<void, std::string> toggle_disabled_marker(const std::filesystem::path& folder,
                                                         bool enabled) {
+  // A relative or empty path would put the marker into the shell's own working folder.
+  if (!folder.is_absolute())
+    return std::unexpected(std::string(enabled ? "移除标记失败: " : "创建标记失败: ") +
+                           "路径不是绝对路径: " + folder.string());
   const std::filesystem::path marker = folder / ".disabled";
   if (enabled) {
     if (!has_metadata(marker)) return {};

@@ -96,5 +96,10 @@ TEST(DisabledMarker, Failures) {
             "创建标记失败: Is a directory (os error 21)");
   EXPECT_EQ(toggle_disabled_marker(dir / "missing", false).error(),
             "创建标记失败: No such file or directory (os error 2)");
+  // Never a stray marker in the shell's own folder.
+  EXPECT_EQ(toggle_disabled_marker("", false).error(), "创建标记失败: 路径不是绝对路径: ");
+  EXPECT_EQ(toggle_disabled_marker("skills/m", true).error(),
+            "移除标记失败: 路径不是绝对路径: skills/m");
+  EXPECT_FALSE(fs::exists(".disabled"));
 }
 }  // namespace wh

@@ -1,6 +1,6 @@
 import type { RemoteModel } from '../types/backend';
 import type { Provider } from '../types/settings';
-import { backendHttpUrl } from './backendAddress';
+import { fetchModelList } from './providerModels';
 import { modelRegistration, postModelRegistration } from './modelRegistration';
 
 export interface ImportedProviders {
@@ -18,24 +18,8 @@ async function fetchRemoteModels(
   apiKey: string,
   provider: string,
 ): Promise<RemoteModel[] | null> {
-  // The query carries the API key: this address is never logged.
-  const url =
-    backendHttpUrl(port, '/chat/models/fetch') +
-    '?apiUrl=' +
-    encodeURIComponent(apiUrl) +
-    '&apiKey=' +
-    encodeURIComponent(apiKey) +
-    '&provider=' +
-    encodeURIComponent(provider);
-  const reply = await fetch(url);
-  if (!reply.ok) return null;
-  const body = (await reply.json()) as { data?: unknown } | null;
-  const list = body?.data;
-  if (!Array.isArray(list) || list.length === 0) return null;
-  return list.filter(
-    (model): model is RemoteModel =>
-      typeof model === 'object' && model !== null && typeof model.id === 'string',
-  );
+  const reply = await fetchModelList(port, apiUrl, apiKey, provider);
+  return reply.kind === 'models' ? reply.models : null;
 }
 
 // Makes one provider per remote model that the list does not hold yet, registering each model

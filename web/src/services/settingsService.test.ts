@@ -109,7 +109,7 @@ describe('load and save', () => {
     expect(await settingsService.load()).toEqual(first);
   });
 
-  it('gives back what it saved, skills without group and agents empty', async () => {
+  it('gives back what it saved, skills with their group (derived when unstored) and agents empty', async () => {
     const saved = settingsWith({
       theme: 'light',
       activeProviderId: 'b',
@@ -128,6 +128,21 @@ describe('load and save', () => {
           group: 'project',
         },
         { name: 'k2', description: '', path: '/k2', enabled: false, source: 'discovered' },
+        {
+          name: 'k3',
+          description: '',
+          path: '/w/.claude/commands/k3.md',
+          enabled: true,
+          source: 'discovered',
+        },
+        {
+          name: 'k4',
+          description: '',
+          path: '/h/k4',
+          enabled: true,
+          source: 'discovered',
+          group: 'global',
+        },
       ],
       agents: [{ name: 'g', description: '', path: '/g', enabled: true, source: 'discovered' }],
     });
@@ -139,8 +154,38 @@ describe('load and save', () => {
     ]);
     expect(loaded.mcpServers[0].id).not.toBe(9);
     expect(loaded.skills.map(({ id: _id, ...rest }) => rest)).toEqual([
-      { name: 'k1', description: 'd', path: '/k1', enabled: true, source: 'manual' },
-      { name: 'k2', description: '', path: '/k2', enabled: false, source: 'discovered' },
+      {
+        name: 'k1',
+        description: 'd',
+        path: '/k1',
+        enabled: true,
+        source: 'manual',
+        group: 'project',
+      },
+      {
+        name: 'k2',
+        description: '',
+        path: '/k2',
+        enabled: false,
+        source: 'discovered',
+        group: 'project',
+      },
+      {
+        name: 'k3',
+        description: '',
+        path: '/w/.claude/commands/k3.md',
+        enabled: true,
+        source: 'discovered',
+        group: 'claude',
+      },
+      {
+        name: 'k4',
+        description: '',
+        path: '/h/k4',
+        enabled: true,
+        source: 'discovered',
+        group: 'global',
+      },
     ]);
     expect(loaded.agents).toEqual([]);
     expect(await AppDatabase.agents.count()).toBe(1);
@@ -410,6 +455,23 @@ describe('workspace scans', () => {
       list_directory: () => [node('/w/.codex/a.md', false)],
     });
     expect((await settingsService.scanThirdPartySkills('/w')).map((s) => s.name)).toEqual(['a']);
+  });
+
+  it('reads a switched-off folder as disabled', async () => {
+    workspace(
+      {
+        '/w/.wrenhaven/skills': [node('/w/.wrenhaven/skills/off', true)],
+        '/w/.wrenhaven/agents': [node('/w/.wrenhaven/agents/off', true)],
+      },
+      [
+        '/w/.wrenhaven/skills/off/SKILL.md',
+        '/w/.wrenhaven/skills/off/.disabled',
+        '/w/.wrenhaven/agents/off/AGENT.md',
+        '/w/.wrenhaven/agents/off/.disabled',
+      ],
+    );
+    expect((await settingsService.scanSkillsDir('/w')).map((s) => s.enabled)).toEqual([false]);
+    expect((await settingsService.scanAgentsDir('/w')).map((a) => a.enabled)).toEqual([false]);
   });
 
   it('finds skill and agent folders by their marker file only', async () => {

@@ -8,7 +8,9 @@ import {
   type SkillRecord,
 } from '../store';
 import type { RemoteModel } from '../types/backend';
-import type { AppSettings, McpServer, Provider, SkillEntry } from '../types/settings';
+import { isNativeHost, path as pathService } from '../platform';
+import type { AppSettings, McpServer, Provider, SkillEntry, SkillGroup } from '../types/settings';
+import { skillGroupFor } from './skillGroup';
 import { createProvider } from './providerPresets';
 import { DEFAULT_SETTINGS, KNOWN_SETTING_FIELDS } from './settingsDefaults';
 
@@ -67,8 +69,13 @@ function skillRecord(skill: Loose, sortOrder: number): SkillRecord {
     enabled: skill.enabled === false ? 0 : 1,
     source: skill.source === 'manual' ? 'manual' : 'discovered',
     sortOrder,
+    ...(isSkillGroup(skill.group) ? { group: skill.group } : {}),
   };
 }
+
+const SKILL_GROUP_NAMES: readonly string[] = ['global', 'project', 'claude', 'codex'];
+const isSkillGroup = (value: unknown): value is SkillGroup =>
+  typeof value === 'string' && SKILL_GROUP_NAMES.includes(value);
 
 const objects = (list: unknown): Loose[] => (Array.isArray(list) ? list.filter(isObject) : []);
 
@@ -174,7 +181,8 @@ function toMcpServer(record: McpServerRecord): McpServer {
   };
 }
 
-function toSkill(record: SkillRecord): SkillEntry {
+// Rows written before groups were stored find theirs from the path.
+function toSkill(record: SkillRecord, homeFolder: string): SkillEntry {
   return {
     id: record.id,
     name: record.name,
@@ -182,7 +190,17 @@ function toSkill(record: SkillRecord): SkillEntry {
     path: record.path,
     enabled: record.enabled !== 0,
     source: record.source,
+    group: isSkillGroup(record.group) ? record.group : skillGroupFor(record, homeFolder),
   };
+}
+
+async function homeFolder(): Promise<string> {
+  if (!isNativeHost()) return '';
+  try {
+    return await pathService.homeDir();
+  } catch {
+    return '';
+  }
 }
 
 export async function loadSettings(): Promise<AppSettings> {
@@ -213,11 +231,12 @@ export async function loadSettings(): Promise<AppSettings> {
         db.skills.orderBy(':id').toArray(),
       ]),
   );
+  const home = skillRows.some((row) => !isSkillGroup(row.group)) ? await homeFolder() : '';
   return {
     ...(settings as unknown as AppSettings),
     providers: await Promise.all(providerRows.map(toProvider)),
     mcpServers: serverRows.map(toMcpServer),
-    skills: skillRows.map(toSkill),
+    skills: skillRows.map((row) => toSkill(row, home)),
     agents: [],
   };
 }

@@ -2,11 +2,15 @@ import type { AgentEntry, SkillEntry, SkillGroup } from '../types/settings';
 import { fileService } from './fileService';
 
 // Sub-folders of `folder` that hold `marker`, by folder name; the marker files are not read.
+// A folder switched off holds ".disabled", as the shell's listings read it.
 async function markedFolders(folder: string, marker: string) {
   if (!(await fileService.pathExists(folder))) return [];
   const found = [];
   for (const entry of await fileService.listDirectory(folder)) {
-    if (entry.isDir && (await fileService.pathExists(entry.path + '/' + marker))) found.push(entry);
+    if (entry.isDir && (await fileService.pathExists(entry.path + '/' + marker))) {
+      const enabled = !(await fileService.pathExists(entry.path + '/.disabled'));
+      found.push({ ...entry, enabled });
+    }
   }
   return found;
 }
@@ -18,7 +22,7 @@ export async function scanSkillsDir(workspacePath: string): Promise<SkillEntry[]
       name: entry.name,
       description: '',
       path: entry.path,
-      enabled: true,
+      enabled: entry.enabled,
       source: 'discovered',
       group: 'project',
     }));
@@ -35,7 +39,7 @@ export async function scanAgentsDir(workspacePath: string): Promise<AgentEntry[]
       name: entry.name,
       description: '',
       path: entry.path,
-      enabled: true,
+      enabled: entry.enabled,
       source: 'discovered',
     }));
   } catch (error) {

@@ -68,6 +68,8 @@ export interface SkillRecord {
   enabled: 0 | 1;
   source: 'discovered' | 'manual';
   sortOrder: number;
+  // Not indexed, so older rows simply lack it.
+  group?: 'global' | 'project' | 'claude' | 'codex';
 }
 
 export type AgentRecord = SkillRecord;

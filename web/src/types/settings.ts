@@ -72,3 +72,11 @@ export interface ProviderPreset {
   apiUrl: string;
   models: PresetModel[];
 }
+
+// One entry of the shell's listing of the user's agents or skills.
+export interface AgentSkillInfo {
+  name: string;
+  description: string;
+  path: string;
+  enabled: boolean;
+}

@@ -1,0 +1,150 @@
+import { useCallback, useEffect, useState } from 'react';
+import { invoke, isNativeHost, path } from '../../platform';
+import type { AgentEntry, AgentSkillInfo } from '../../types/settings';
+import { Icon, fileIconFor } from '../shared';
+import { EntryRow } from './EntryRow';
+import { mergeUserAgents, toAgentEntry, withEnabled } from './entryLists';
+import { switchEntry } from './entrySwitch';
+import { useLatest } from '../../hooks/useLatest';
+
+export interface AgentsPanelProps {
+  agents: AgentEntry[];
+  onAgentsChange?: (agents: AgentEntry[]) => void;
+  activeAgent?: string;
+  onAgentChange?: (name: string) => void;
+  onFileSelect?: (path: string) => void;
+}
+
+async function userAgentsFolder(): Promise<string> {
+  if (!isNativeHost()) return '';
+  try {
+    return (await path.homeDir()).replace(/\/+$/, '') + '/.wrenhaven/agents';
+  } catch {
+    return '';
+  }
+}
+
+export function AgentsPanel({
+  agents,
+  onAgentsChange,
+  activeAgent,
+  onAgentChange,
+  onFileSelect,
+}: AgentsPanelProps) {
+  const [loading, setLoading] = useState(false);
+  const [expanded, setExpanded] = useState<Set<string>>(() => new Set());
+  const latestAgents = useLatest(agents);
+  const latestChange = useLatest(onAgentsChange);
+
+  const load = useCallback(async () => {
+    setLoading(true);
+    try {
+      const listed = await invoke<AgentSkillInfo[]>('list_agents');
+      const folder = await userAgentsFolder();
+      // An empty listing keeps the workspace's agents (and, without a known profile folder,
+      // everything that is there).
+      if (listed.length > 0 || folder !== '') {
+        const next = mergeUserAgents(latestAgents.current, listed.map(toAgentEntry), folder);
+        latestChange.current?.(next);
+      }
+    } catch (error) {
+      console.warn('[AgentsPanel] 加载后端 agents 失败:', error);
+    } finally {
+      setLoading(false);
+    }
+  }, [latestAgents, latestChange]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const toggle = async (agent: AgentEntry) => {
+    try {
+      const enabled = await switchEntry(agent, 'toggle_agent');
+      latestChange.current?.(withEnabled(latestAgents.current, agent.path, enabled));
+    } catch (error) {
+      console.warn('[AgentsPanel] 切换 agent 失败:', error);
+    }
+  };
+
+  const enabledCount = agents.filter((a) => a.enabled).length;
+
+  return (
+    <div className="agents-panel">
+      <div className="panel-header">
+        <span className="panel-title">Agents</span>
+        <div className="panel-actions">
+          <span className="group-count">
+            {enabledCount}/{agents.length}
+          </span>
+          <button className="new-session-btn" title="刷新" onClick={() => void load()}>
+            <Icon name="refresh" size={14} />
+          </button>
+        </div>
+      </div>
+      <div className="skills-list">
+        {loading ? (
+          <div className="empty-state">
+            <span className="empty-text">加载中...</span>
+          </div>
+        ) : agents.length === 0 ? (
+          <div className="empty-state">
+            <span className="empty-icon">
+              <Icon name="agents" size={40} />
+            </span>
+            <span className="empty-text">暂无 Agent</span>
+            <span className="empty-hint">
+              在工作区 <code>.wrenhaven/agents/</code> 目录下
+              <br />
+              创建包含 AGENT.md 的子目录即可自动发现
+            </span>
+          </div>
+        ) : (
+          agents.map((agent, index) => {
+            const isOpen = expanded.has(agent.path);
+            const classes = [
+              'file-node',
+              'folder',
+              isOpen ? 'expanded' : '',
+              agent.name === activeAgent ? 'file' : '',
+              agent.enabled ? '' : 'disabled-item',
+            ];
+            const select = () => {
+              if (!agent.enabled) return;
+              onAgentChange?.(agent.name);
+              setExpanded((set) => {
+                const next = new Set(set);
+                if (next.has(agent.path)) next.delete(agent.path);
+                else next.add(agent.path);
+                return next;
+              });
+            };
+            return (
+              <div key={`${index}:${agent.path}`}>
+                <EntryRow
+                  className={classes.filter(Boolean).join(' ')}
+                  chevron={isOpen ? 'open' : 'closed'}
+                  icon={isOpen ? 'folder-open' : 'folder'}
+                  name={agent.name}
+                  enabled={agent.enabled}
+                  onClick={select}
+                  onToggle={() => void toggle(agent)}
+                />
+                {isOpen && (
+                  <EntryRow
+                    className="file-node file"
+                    chevron="none"
+                    icon={fileIconFor('AGENT.md')}
+                    name="AGENT.md"
+                    indent={24}
+                    onClick={() => onFileSelect?.(agent.path + '/AGENT.md')}
+                  />
+                )}
+              </div>
+            );
+          })
+        )}
+      </div>
+    </div>
+  );
+}
