@@ -88,7 +88,7 @@ describe('SettingsPanel', () => {
 
   it('fetches models with its three outcomes and lands a late list on the provider it asked for', async () => {
     let reply!: (r: Response) => void;
-    const fetchMock = vi.fn(() => new Promise<Response>((r) => (reply = r)));
+    const fetchMock = vi.fn((_url: string) => new Promise<Response>((r) => (reply = r)));
     vi.stubGlobal('fetch', fetchMock);
     const { onSave } = open({
       ...INITIAL_APP_SETTINGS,
