@@ -18,7 +18,9 @@ export interface EditorFilesState {
   handleFileSelect: (path: string) => Promise<void>;
   handleFileClose: (path: string) => void;
   handleContentChange: (path: string, content: string) => void;
-  handleFileSave: (path: string) => Promise<void>;
+  // Resolves false when the file stays unsaved (the user kept a text changed on disk, or typed
+  // during the write).
+  handleFileSave: (path: string) => Promise<boolean>;
   handleSaveCurrentFile: () => Promise<void>;
   setActiveFilePath: (path: SetStateAction<string | null>) => void;
   setOpenFiles: (files: SetStateAction<EditorFile[]>) => void;
@@ -50,7 +52,7 @@ export function useEditorFiles(): EditorFilesState {
   // The text of each file as it was last read from or written to disk.
   const diskText = useRef(new Map<string, string>());
   const reading = useRef(new Map<string, Promise<void>>());
-  const saving = useRef(new Map<string, Promise<void>>());
+  const saving = useRef(new Map<string, Promise<boolean>>());
 
   const setOpenFiles = useCallback((next: SetStateAction<EditorFile[]>) => {
     const files = typeof next === 'function' ? next(filesRef.current) : next;
@@ -137,15 +139,15 @@ export function useEditorFiles(): EditorFilesState {
   );
 
   const saveNow = useCallback(
-    async (path: string) => {
+    async (path: string): Promise<boolean> => {
       const file = filesRef.current.find((f) => f.path === path);
-      if (!file || !isText(file) || !file.modified) return;
+      if (!file || !isText(file) || !file.modified) return true;
 
       const known = diskText.current.get(path);
       if (known !== undefined) {
         const onDisk = await fileService.readFile(path).catch(() => undefined);
         if (onDisk !== undefined && onDisk !== known && !(await confirmOverwrite(file.name))) {
-          return;
+          return false;
         }
       }
 
@@ -156,12 +158,12 @@ export function useEditorFiles(): EditorFilesState {
       diskText.current.set(path, written);
 
       // Typing during the write keeps the file marked: only the text written counts as saved.
-      updateFile(path, (current) => {
-        const unchanged = buffer
-          ? liveBuffers.get(path) === buffer && buffer.version() === version
-          : current.content === written;
-        return unchanged ? { ...current, content: written, modified: false } : current;
-      });
+      const current = filesRef.current.find((f) => f.path === path);
+      const unchanged = buffer
+        ? liveBuffers.get(path) === buffer && buffer.version() === version
+        : current?.content === written;
+      if (unchanged) updateFile(path, (f) => ({ ...f, content: written, modified: false }));
+      return unchanged;
     },
     [updateFile],
   );
@@ -169,7 +171,7 @@ export function useEditorFiles(): EditorFilesState {
   // Saves of one path run one after another, so two quick Ctrl+S never interleave.
   const handleFileSave = useCallback(
     (path: string) => {
-      const previous = saving.current.get(path) ?? Promise.resolve();
+      const previous = saving.current.get(path) ?? Promise.resolve(true);
       const next = previous.catch(() => undefined).then(() => saveNow(path));
       saving.current.set(path, next);
       const forget = () => {

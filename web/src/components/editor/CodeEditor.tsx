@@ -1,0 +1,175 @@
+import Editor, { type Monaco, type OnMount } from '@monaco-editor/react';
+import type { editor } from 'monaco-editor';
+import { useEffect, useRef, useState } from 'react';
+import { diffMarks, type EditorTheme } from '../../editor/diffDecorations';
+import {
+  isApplyingOutsideText,
+  modelFor,
+  pathOfModel,
+  saveViewState,
+  viewStateOf,
+} from '../../editor/editorModels';
+import { liveBuffers } from '../../editor/liveBuffers';
+import { installWorkers } from '../../editor/monacoSetup';
+import type { EditorFile } from '../../types/editor';
+import type { DiffLine } from '../../types/git';
+
+// The page text follows the model this long after the last keystroke (never per keystroke: a
+// large file's text is costly to copy).
+export const CONTENT_SYNC_DELAY_MS = 400;
+
+const OPTIONS: editor.IStandaloneEditorConstructionOptions = {
+  fontSize: 14,
+  fontFamily: "'Fira Code', 'Cascadia Code', 'Consolas', monospace",
+  fontLigatures: true,
+  tabSize: 2,
+  minimap: { enabled: true },
+  wordWrap: 'on',
+  lineNumbers: 'on',
+  scrollBeyondLastLine: false,
+  automaticLayout: true,
+  padding: { top: 8 },
+  renderWhitespace: 'selection',
+  bracketPairColorization: { enabled: true },
+  smoothScrolling: true,
+  cursorBlinking: 'smooth',
+  cursorSmoothCaretAnimation: 'on',
+  scrollbar: {
+    verticalScrollbarSize: 8,
+    horizontalScrollbarSize: 8,
+    verticalSliderSize: 8,
+    horizontalSliderSize: 8,
+    useShadows: false,
+  },
+};
+
+export interface CodeEditorProps {
+  file: EditorFile;
+  theme: EditorTheme;
+  diffLines: readonly DiffLine[];
+  onSave: (path: string) => unknown;
+  onContentChange: (path: string, content: string) => void;
+  onLineCount: (count: number) => void;
+}
+
+export function CodeEditor({
+  file,
+  theme,
+  diffLines,
+  onSave,
+  onContentChange,
+  onLineCount,
+}: CodeEditorProps) {
+  const editorRef = useRef<editor.IStandaloneCodeEditor | null>(null);
+  const monacoRef = useRef<Monaco | null>(null);
+  const decorations = useRef<editor.IEditorDecorationsCollection | null>(null);
+  const [ready, setReady] = useState(false);
+
+  // Read by the key command and the change handler, which are bound once per editor.
+  const latest = useRef({ path: file.path, onSave, onContentChange, onLineCount });
+  latest.current = { path: file.path, onSave, onContentChange, onLineCount };
+  const syncTimers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
+
+  const handleMount: OnMount = (ed, monaco) => {
+    editorRef.current = ed;
+    monacoRef.current = monaco;
+    decorations.current = ed.createDecorationsCollection();
+    // The wrapper starts with a model of its own; each file gets one by its path instead.
+    const initial = ed.getModel();
+    ed.setModel(modelFor(monaco, file));
+    if (initial && initial.uri.scheme !== 'file') initial.dispose();
+
+    // Saves the file that is active at the key press.
+    ed.addCommand(monaco.KeyMod.CtrlCmd | monaco.KeyCode.KeyS, () => {
+      void latest.current.onSave(latest.current.path);
+    });
+    ed.onDidChangeModelContent(() => {
+      const model = ed.getModel();
+      if (model) latest.current.onLineCount(model.getLineCount());
+      if (isApplyingOutsideText()) return;
+      const path = latest.current.path;
+      liveBuffers.edited(path);
+      const timers = syncTimers.current;
+      clearTimeout(timers.get(path));
+      timers.set(
+        path,
+        setTimeout(() => {
+          timers.delete(path);
+          const buffer = liveBuffers.get(path);
+          if (buffer) latest.current.onContentChange(path, buffer.text());
+        }, CONTENT_SYNC_DELAY_MS),
+      );
+    });
+    setReady(true);
+  };
+
+  // Each file shows its own model with its own cursor and scroll position.
+  useEffect(() => {
+    const ed = editorRef.current;
+    const monaco = monacoRef.current;
+    if (!ready || !ed || !monaco) return;
+    const model = modelFor(monaco, file);
+    if (ed.getModel() !== model) {
+      const shown = ed.getModel();
+      const shownPath = shown && pathOfModel(shown);
+      if (shownPath) saveViewState(shownPath, ed.saveViewState());
+      decorations.current?.clear();
+      ed.setModel(model);
+      const state = viewStateOf(file.path);
+      if (state) ed.restoreViewState(state);
+    }
+    ed.updateOptions({ readOnly: file.readOnly === true });
+    onLineCount(model.getLineCount());
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ready, file.path, file.readOnly]);
+
+  useEffect(() => {
+    const collection = decorations.current;
+    const monaco = monacoRef.current;
+    if (!ready || !collection || !monaco) return;
+    collection.clear();
+    if (diffLines.length === 0) return;
+    collection.set(
+      diffMarks(diffLines, theme).map((mark) => ({
+        range: new monaco.Range(mark.line, 1, mark.line, 1),
+        options: {
+          isWholeLine: true,
+          className: mark.className,
+          overviewRuler: {
+            color: mark.rulerColor,
+            position: monaco.editor.OverviewRulerLane.Center,
+          },
+        },
+      })),
+    );
+  }, [ready, diffLines, theme, file.path]);
+
+  // Leaving: remember where the user was, and hand over text still waiting for its sync.
+  useEffect(
+    () => () => {
+      const ed = editorRef.current;
+      const model = ed?.getModel();
+      const path = model && pathOfModel(model);
+      if (ed && path) saveViewState(path, ed.saveViewState());
+      for (const [path, timer] of syncTimers.current) {
+        clearTimeout(timer);
+        const buffer = liveBuffers.get(path);
+        if (buffer) latest.current.onContentChange(path, buffer.text());
+      }
+      syncTimers.current.clear();
+    },
+    [],
+  );
+
+  return (
+    <Editor
+      height="100%"
+      theme={theme === 'light' ? 'light' : 'vs-dark'}
+      options={OPTIONS}
+      keepCurrentModel
+      saveViewState={false}
+      beforeMount={installWorkers}
+      onMount={handleMount}
+    />
+  );
+}

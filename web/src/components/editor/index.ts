@@ -1,0 +1,2 @@
+export { EditorPanel } from './EditorPanel';
+export type { EditorPanelProps } from './EditorPanel';
