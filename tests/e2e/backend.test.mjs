@@ -75,7 +75,8 @@ test('the page starts the back end, connects and registers the imported models',
     await waitFor(async () => (await backendLog()).some((e) => e.path === '/chat/models/fetch'), 20000, 'the second import');
     await new Promise((r) => setTimeout(r, 1000));
     assert.equal((await adds()).length, 0);
-    assert.match(await app.exec('return document.querySelector(".welcome").textContent;'), /模型提供方: 2/);
+    // the stored providers are back: the status bar names the active one's model
+    assert.equal(await app.exec('return document.querySelector(".status-model")?.textContent;'), 'glm-4.7');
     await app.end();
   } finally {
     await driver.stop();

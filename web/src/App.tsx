@@ -1,78 +1,374 @@
-import { useEffect, useRef, useState } from 'react';
-import ReactMarkdown from 'react-markdown';
-import remarkGfm from 'remark-gfm';
-import logo from './assets/logo.png';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
+import {
+  ActivityBar,
+  SidePanel,
+  StatusBar,
+  TitleBar,
+  Toast,
+  ResizeEdges,
+} from './components/layout';
+import { useAppFileHandlers } from './hooks/useAppFileHandlers';
 import { useBackend } from './hooks/useBackend';
-import { app, appWindow, isNativeHost } from './platform';
+import { useFileWatcher } from './hooks/useFileWatcher';
+import { useToast } from './hooks/useToast';
+import { useWorkspaceConfigWatch } from './hooks/useWorkspaceConfigWatch';
+import { activeModelChanged, findActiveModel } from './layout/activeProvider';
+import { computeLayout, draggedEditorWidth, type LayoutWidths } from './layout/computeLayout';
+import { applyTheme, readInitialTheme, storeTheme, type Theme } from './layout/theme';
+import { isNativeHost } from './platform/bridge';
 import { DEFAULT_CLI_PORT } from './services/backendAddress';
+import { selectModel } from './services/modelRegistration';
 import { INITIAL_APP_SETTINGS, settingsService } from './services/settingsService';
-import type { ConnectionStatus } from './types/backend';
+import type { EditorFile } from './types/editor';
 import type { AppSettings } from './types/settings';
 import './editor/monacoSetup';
-import './index.css';
 
-const CONNECTION_TEXT: Record<ConnectionStatus, [string, string]> = {
-  connected: ['已连接', '后端已连接'],
-  connecting: ['连接中...', '正在连接后端...'],
-  disconnected: ['连接失败', '后端连接失败'],
+type PanelId = 'editor' | 'chat';
+
+interface LayoutState {
+  editorVisible: boolean;
+  chatVisible: boolean;
+  editorWidth: number;
+  panelOrder: PanelId[];
+}
+
+const INITIAL_LAYOUT: LayoutState = {
+  editorVisible: false,
+  chatVisible: true,
+  editorWidth: 0,
+  panelOrder: ['editor', 'chat'],
 };
 
-// Until the full workbench lands, the page shows the frame, starts the back end and keeps the
-// settings that the model import fills.
-export default function App() {
-  const [version, setVersion] = useState('…');
-  const [settings, setSettings] = useState<AppSettings>(INITIAL_APP_SETTINGS);
-  const { backendStatus, startBackend } = useBackend();
-  const started = useRef(false);
-  const native = isNativeHost();
+export const CONFIG_RELOADED = '配置已重新加载';
 
+function saveSettingsQuietly(settings: AppSettings) {
+  settingsService.save(settings).catch((error: unknown) => {
+    console.error('[settingsService] 保存设置失败:', error);
+  });
+}
+
+export default function App() {
+  const [activeActivity, setActiveActivity] = useState('sessions');
+  const [sidebarCollapsed, setSidebarCollapsed] = useState(false);
+  const [gitPanelVisible, setGitPanelVisible] = useState(false);
+  const [terminalVisible, setTerminalVisible] = useState(false);
+  const [settingsVisible, setSettingsVisible] = useState(false);
+  const [settings, setSettings] = useState<AppSettings>(INITIAL_APP_SETTINGS);
+  // the agents panel's choice
+  const [activeAgent, setActiveAgent] = useState('default');
+  const [theme, setTheme] = useState<Theme>(readInitialTheme);
+  const [layout, setLayout] = useState<LayoutState>(INITIAL_LAYOUT);
+  const [widths, setWidths] = useState<LayoutWidths>({
+    sidebarWidth: 260,
+    gitPanelWidth: 320,
+    panelsWidth: 0,
+    editorWidth: 0,
+  });
+  const [splitterDrag, setSplitterDrag] = useState<'editor' | null>(null);
+  const { toast, showToast } = useToast();
+
+  const appContainerRef = useRef<HTMLDivElement>(null);
+  const panelsRef = useRef<HTMLDivElement>(null);
+
+  // Replaced by their own hooks as those land (editor files, projects).
+  const [openFiles, setOpenFiles] = useState<EditorFile[]>([]);
+  const [activeFilePath, setActiveFilePath] = useState<string | null>(null);
+  const [activeProjectPath] = useState<string | null>(null);
+  const workspaceName: string | null = null;
+  const refreshFileTree = useCallback(() => undefined, []);
+  const openFolderByPath = useCallback((_path: string) => undefined, []);
+  const handleFileSelect = useCallback((_path: string) => undefined, []);
+  const handleSaveCurrentFile = useCallback(() => undefined, []);
+  const handleFileSave = useCallback((_path: string) => undefined, []);
+  const gitStatus = { branch: '', ahead: 0, behind: 0, files: [] as unknown[] };
+
+  const { backendPort, backendStatus, startBackend } = useBackend();
+
+  // ── theme: on the document element before the children paint ──
+  useLayoutEffect(() => applyTheme(theme), [theme]);
+  const toggleTheme = useCallback(() => {
+    setTheme((current) => {
+      const next: Theme = current === 'dark' ? 'light' : 'dark';
+      applyTheme(next);
+      storeTheme(next);
+      return next;
+    });
+  }, []);
+
+  // ── page-wide guards and logs ──
   useEffect(() => {
-    if (!native || started.current) return;
+    const noMenu = (e: Event) => e.preventDefault();
+    const onError = (e: ErrorEvent) => console.error('[App] Uncaught error:', e.error ?? e.message);
+    const onRejection = (e: PromiseRejectionEvent) =>
+      console.error('[App] Unhandled rejection:', e.reason);
+    document.addEventListener('contextmenu', noMenu);
+    window.addEventListener('error', onError);
+    window.addEventListener('unhandledrejection', onRejection);
+    return () => {
+      document.removeEventListener('contextmenu', noMenu);
+      window.removeEventListener('error', onError);
+      window.removeEventListener('unhandledrejection', onRejection);
+    };
+  }, []);
+
+  // ── settings and the back end, once per page ──
+  const started = useRef(false);
+  useEffect(() => {
+    if (started.current) return;
     started.current = true;
-    app.getVersion().then(setVersion, () => setVersion('?'));
     const loaded = settingsService.load().then((stored) => {
       setSettings(stored);
       return stored;
     });
-    void startBackend(DEFAULT_CLI_PORT, setSettings, loaded);
-  }, [native, startBackend]);
+    loaded.catch((error: unknown) => console.error('[App] 加载设置失败:', error));
+    if (isNativeHost()) void startBackend(DEFAULT_CLI_PORT, setSettings, loaded);
+  }, [startBackend]);
 
-  const [label, tooltip] = CONNECTION_TEXT[backendStatus];
+  // ── layout ──
+  const measure = useCallback(() => {
+    const width = appContainerRef.current?.clientWidth ?? window.innerWidth;
+    const next = computeLayout({ width, sidebarCollapsed, gitPanelVisible });
+    setWidths(next);
+    setLayout((l) =>
+      l.editorWidth === next.editorWidth ? l : { ...l, editorWidth: next.editorWidth },
+    );
+  }, [sidebarCollapsed, gitPanelVisible]);
+
+  useLayoutEffect(() => measure(), [measure]);
+
+  useEffect(() => {
+    let frame = 0;
+    const onResize = () => {
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(measure);
+    };
+    window.addEventListener('resize', onResize);
+    return () => {
+      cancelAnimationFrame(frame);
+      window.removeEventListener('resize', onResize);
+    };
+  }, [measure]);
+
+  const editorFirst = layout.panelOrder[0] === 'editor';
+  useEffect(() => {
+    if (!splitterDrag) return;
+    const onMove = (e: globalThis.MouseEvent) => {
+      const rect = panelsRef.current?.getBoundingClientRect();
+      if (!rect) return;
+      const editorWidth = draggedEditorWidth(e.clientX, rect, editorFirst);
+      setLayout((l) => (l.editorWidth === editorWidth ? l : { ...l, editorWidth }));
+    };
+    const onUp = () => setSplitterDrag(null);
+    document.addEventListener('mousemove', onMove);
+    document.addEventListener('mouseup', onUp);
+    return () => {
+      document.removeEventListener('mousemove', onMove);
+      document.removeEventListener('mouseup', onUp);
+    };
+  }, [splitterDrag, editorFirst]);
+
+  const startSplitterDrag = (e: MouseEvent) => {
+    e.preventDefault();
+    setSplitterDrag('editor');
+  };
+
+  // ── activities and panels ──
+  const handleActivityChange = useCallback(
+    (id: string) => {
+      if (id === 'settings') return setSettingsVisible(true);
+      if (id === activeActivity) return setSidebarCollapsed((c) => !c);
+      setSidebarCollapsed(false);
+      setActiveActivity(id);
+    },
+    [activeActivity],
+  );
+
+  const togglePanel = useCallback((panel: PanelId) => {
+    setLayout((l) => {
+      if (panel === 'editor') return { ...l, editorVisible: !l.editorVisible };
+      if (l.chatVisible) setSidebarCollapsed(true);
+      return { ...l, chatVisible: !l.chatVisible };
+    });
+  }, []);
+  const swapPanels = useCallback(
+    () => setLayout((l) => ({ ...l, panelOrder: [...l.panelOrder].reverse() })),
+    [],
+  );
+
+  // ── App's handlers ──
+  const fileHandlers = useAppFileHandlers({
+    activeProjectPath,
+    openFiles,
+    activeFilePath,
+    setOpenFiles,
+    setActiveFilePath,
+    handleFileSelect,
+    refreshFileTree,
+    openFolderByPath,
+  });
+
+  const handleSettingsChange = useCallback(
+    (next: AppSettings) => {
+      const before = findActiveModel(settings.providers, settings.activeProviderId);
+      const after = findActiveModel(next.providers, next.activeProviderId);
+      setSettings(next);
+      saveSettingsQuietly(next);
+      if (
+        after &&
+        activeModelChanged(before, after, next.activeProviderId !== settings.activeProviderId)
+      ) {
+        void selectModel({ ...after.provider, model: after.model });
+      }
+    },
+    [settings],
+  );
+
+  const handleSaveAll = useCallback(() => {
+    for (const file of openFiles) void handleFileSave(file.path);
+  }, [openFiles, handleFileSave]);
+
+  // ── watches ──
+  useFileWatcher({
+    workspacePath: activeProjectPath,
+    enabled: !!activeProjectPath && activeActivity === 'explorer',
+    onChange: () => refreshFileTree(),
+  });
+  useWorkspaceConfigWatch(activeProjectPath, (values) => {
+    setSettings((current) => ({ ...current, ...values }));
+    showToast(CONFIG_RELOADED);
+  });
+
+  // handed to the panels as they mount
+  void [activeAgent, setActiveAgent, backendPort, handleSettingsChange];
+
+  // ── render ──
+  const activeFile = openFiles.find((f) => f.path === activeFilePath) ?? null;
+  const activeModel = findActiveModel(settings.providers, settings.activeProviderId);
+  const bothPanels = layout.editorVisible && layout.chatVisible;
+  const visiblePanels = layout.panelOrder.filter((p) =>
+    p === 'editor' ? layout.editorVisible : layout.chatVisible,
+  );
+
+  const sidebarContent = (() => {
+    switch (activeActivity) {
+      case 'sessions':
+        return null; // SessionsPanel
+      case 'explorer':
+        return null; // ExplorerPanel
+      case 'skills':
+        return null; // SkillsPanel
+      case 'agents':
+        return null; // AgentsPanel
+      default:
+        return null;
+    }
+  })();
+
+  const wrapperClass = (panel: PanelId) => {
+    const index = visiblePanels.indexOf(panel);
+    let name = `panel-wrapper ${panel}-wrapper`;
+    if (index < 0) return name + ' panel-hidden';
+    if (bothPanels && index === 0) name += ' first';
+    if (index === visiblePanels.length - 1) name += ' last';
+    return name;
+  };
+
+  const editorPanel = layout.editorVisible && (
+    <div
+      key="editor"
+      className={wrapperClass('editor')}
+      style={bothPanels ? { width: layout.editorWidth } : undefined}
+    >
+      {/* EditorPanel */}
+      {bothPanels && (
+        <div
+          className={`resize-handle vertical ${editorFirst ? 'at-right' : 'at-left'}${splitterDrag ? ' dragging' : ''}`}
+          onMouseDown={startSplitterDrag}
+        />
+      )}
+    </div>
+  );
+
+  // The chat stays mounted while hidden, so a streaming answer is still received and stored.
+  const chatPanel = (
+    <div
+      key="chat"
+      className={wrapperClass('chat')}
+      style={bothPanels ? { flex: '1 1 auto' } : undefined}
+      aria-hidden={!layout.chatVisible || undefined}
+    >
+      {/* ChatView */}
+    </div>
+  );
+
   return (
-    <div className="app-frame">
-      <div
-        className="titlebar"
-        onMouseDown={(e) => {
-          if (e.button !== 0 || !native) return;
-          e.preventDefault();
-          void (e.detail === 2 ? appWindow.toggleMaximize() : appWindow.startDragging());
-        }}
-      >
-        <img src={logo} alt="" className="titlebar-logo" />
-        <span className="titlebar-title">WrenHaven</span>
-        <div className="titlebar-buttons" onMouseDown={(e) => e.stopPropagation()}>
-          <button onClick={() => void appWindow.minimize()}>—</button>
-          <button onClick={() => void appWindow.toggleMaximize()}>□</button>
-          <button onClick={() => void appWindow.close()}>×</button>
+    <div className={`window-frame${splitterDrag ? ' splitter-dragging' : ''}`}>
+      <ResizeEdges />
+      <div className="app-container" ref={appContainerRef}>
+        <TitleBar
+          workspaceName={workspaceName}
+          onNewFile={() => void fileHandlers.handleNewFile()}
+          onOpenFile={() => void fileHandlers.handleOpenFileDialog()}
+          onOpenFolder={() => void fileHandlers.handleOpenFolderDialog()}
+          onSave={() => void handleSaveCurrentFile()}
+          onSaveAll={handleSaveAll}
+          editorVisible={layout.editorVisible}
+          chatVisible={layout.chatVisible}
+          onToggleEditor={() => togglePanel('editor')}
+          onToggleChat={() => togglePanel('chat')}
+          onToggleTerminal={() => setTerminalVisible((v) => !v)}
+          onSwapPanels={swapPanels}
+          onToggleGitPanel={() => setGitPanelVisible((v) => !v)}
+        />
+        <div className="main-area">
+          <ActivityBar
+            activeActivity={activeActivity}
+            theme={theme}
+            onActivityChange={handleActivityChange}
+            onToggleTheme={toggleTheme}
+          />
+          <div
+            className="sidebar-container"
+            style={{ width: widths.sidebarWidth, display: sidebarCollapsed ? 'none' : undefined }}
+          >
+            <SidePanel width={widths.sidebarWidth} minWidth={200} maxWidth={600}>
+              {!sidebarCollapsed && sidebarContent}
+            </SidePanel>
+          </div>
+          <div className="right-area">
+            <div className="right-area-top">
+              <div className={`panels-container${bothPanels ? ' split' : ''}`} ref={panelsRef}>
+                {layout.panelOrder.map((p) => (p === 'editor' ? editorPanel : chatPanel))}
+              </div>
+              {gitPanelVisible && (
+                <div className="git-right-panel" style={{ width: widths.gitPanelWidth }}>
+                  {/* GitPanel */}
+                </div>
+              )}
+            </div>
+            <div
+              className="terminal-panel"
+              style={terminalVisible ? undefined : { display: 'none' }}
+            >
+              {/* Terminal */}
+            </div>
+          </div>
         </div>
+        <StatusBar
+          backendStatus={backendStatus}
+          model={activeModel?.model || undefined}
+          branch={gitStatus.branch}
+          ahead={gitStatus.ahead}
+          behind={gitStatus.behind}
+          cursorLine={activeFile ? activeFile.content.split('\n').length : undefined}
+          cursorColumn={activeFile ? 1 : undefined}
+          encoding="UTF-8"
+          language={activeFile?.language}
+          hasUnsavedChanges={openFiles.some((f) => f.modified)}
+        />
       </div>
-      <main className="welcome">
-        <img src={logo} alt="WrenHaven" className="welcome-logo" />
-        <ReactMarkdown remarkPlugins={[remarkGfm]}>
-          {native
-            ? `**WrenHaven Desktop** ${version}\n\n模型提供方: ${settings.providers.length}`
-            : '浏览器预览'}
-        </ReactMarkdown>
-      </main>
-      <footer className="status-bar">
-        <span className="status-item" title={tooltip} data-status={backendStatus}>
-          <span className={`status-dot ${backendStatus}`} />
-          {label}
-        </span>
-        <span className="status-item" title="文件编码">
-          UTF-8
-        </span>
-      </footer>
+      <Toast toast={toast} />
+      {settingsVisible && null /* SettingsPanel */}
     </div>
   );
 }

@@ -1,0 +1,12 @@
+export { ActivityBar, ACTIVITIES } from './ActivityBar';
+export type { ActivityBarProps, ActivityId } from './ActivityBar';
+export { TitleBar } from './TitleBar';
+export type { TitleBarProps } from './TitleBar';
+export { SidePanel } from './SidePanel';
+export type { SidePanelProps } from './SidePanel';
+export { StatusBar } from './StatusBar';
+export type { StatusBarProps } from './StatusBar';
+export { ResizeEdges, RESIZE_EDGES } from './ResizeEdges';
+export { Toast } from './Toast';
+export type { ToastState } from './Toast';
+export { startWindowDrag, startWindowResize } from './windowDrag';
