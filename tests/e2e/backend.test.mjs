@@ -57,6 +57,19 @@ test('the page starts the back end, connects and registers the imported models',
     assert.ok(lines.every((at, i) => at >= 0 && (i === 0 || at > lines[i - 1])), desktopLog);
 
     // After a restart the imported providers are stored; nothing is registered twice.
+    // They are saved only after their registrations: wait for the rows before closing.
+    const storedProviders = () =>
+      app.execAsync(`const done = arguments[0];
+        const open = indexedDB.open('WrenHavenDB');
+        open.onerror = () => done(-1);
+        open.onsuccess = () => {
+          const db = open.result;
+          if (!db.objectStoreNames.contains('providers')) { db.close(); return done(0); }
+          const count = db.transaction('providers').objectStore('providers').count();
+          count.onsuccess = () => { db.close(); done(count.result); };
+          count.onerror = () => { db.close(); done(-1); };
+        };`);
+    await waitFor(async () => (await storedProviders()) === 2, 20000, 'two stored providers');
     await app.end();
     await waitFor(async () => {
       try {
