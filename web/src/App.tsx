@@ -7,8 +7,15 @@ import {
   Toast,
   ResizeEdges,
 } from './components/layout';
+import { SessionsPanel } from './components/sessions/SessionsPanel';
+import { selectSession } from './components/sessions/selectSession';
+import { syncSession } from './components/sessions/syncSession';
 import { useAppFileHandlers } from './hooks/useAppFileHandlers';
 import { useBackend } from './hooks/useBackend';
+import { useEditorFiles } from './hooks/useEditorFiles';
+import { useGitStatus } from './hooks/useGitStatus';
+import { useProjects } from './hooks/useProjects';
+import { useSessions } from './hooks/useSessions';
 import { useFileWatcher } from './hooks/useFileWatcher';
 import { useToast } from './hooks/useToast';
 import { useWorkspaceConfigWatch } from './hooks/useWorkspaceConfigWatch';
@@ -19,7 +26,6 @@ import { isNativeHost } from './platform/bridge';
 import { DEFAULT_CLI_PORT } from './services/backendAddress';
 import { selectModel } from './services/modelRegistration';
 import { INITIAL_APP_SETTINGS, settingsService } from './services/settingsService';
-import type { EditorFile } from './types/editor';
 import type { AppSettings } from './types/settings';
 import './editor/monacoSetup';
 
@@ -70,19 +76,44 @@ export default function App() {
   const appContainerRef = useRef<HTMLDivElement>(null);
   const panelsRef = useRef<HTMLDivElement>(null);
 
-  // Replaced by their own hooks as those land (editor files, projects).
-  const [openFiles, setOpenFiles] = useState<EditorFile[]>([]);
-  const [activeFilePath, setActiveFilePath] = useState<string | null>(null);
-  const [activeProjectPath] = useState<string | null>(null);
-  const workspaceName: string | null = null;
-  const refreshFileTree = useCallback(() => undefined, []);
-  const openFolderByPath = useCallback((_path: string) => undefined, []);
-  const handleFileSelect = useCallback((_path: string) => undefined, []);
-  const handleSaveCurrentFile = useCallback(() => undefined, []);
-  const handleFileSave = useCallback((_path: string) => undefined, []);
-  const gitStatus = { branch: '', ahead: 0, behind: 0, files: [] as unknown[] };
-
-  const { backendPort, backendStatus, startBackend } = useBackend();
+  const { backendPort, backendPortRef, backendStatus, startBackend } = useBackend();
+  const {
+    openFiles,
+    activeFilePath,
+    activeFile,
+    handleFileSelect,
+    handleFileSave,
+    handleSaveCurrentFile,
+    setActiveFilePath,
+    setOpenFiles,
+  } = useEditorFiles();
+  const {
+    sessions,
+    currentSessionId,
+    setCurrentSessionId,
+    currentConversation,
+    handleNewSession,
+    handleDeleteSession,
+    restoreLastSession,
+  } = useSessions();
+  const {
+    activeProjectPath,
+    projects,
+    workspaceName,
+    setActiveProjectPath,
+    refreshFileTree,
+    openFolderByPath,
+    handleRemoveProject,
+  } = useProjects({
+    setOpenFiles,
+    setActiveFilePath,
+    setActiveActivity,
+    setSettings,
+    backendPortRef,
+    setCurrentSessionId,
+    restoreLastSession,
+  });
+  const { gitStatus } = useGitStatus(activeProjectPath, activeFilePath, gitPanelVisible);
 
   // ── theme: on the document element before the children paint ──
   useLayoutEffect(() => applyTheme(theme), [theme]);
@@ -223,8 +254,8 @@ export default function App() {
     [settings],
   );
 
-  const handleSaveAll = useCallback(() => {
-    for (const file of openFiles) void handleFileSave(file.path);
+  const handleSaveAll = useCallback(async () => {
+    for (const file of openFiles) await handleFileSave(file.path);
   }, [openFiles, handleFileSave]);
 
   // ── watches ──
@@ -239,10 +270,15 @@ export default function App() {
   });
 
   // handed to the panels as they mount
-  void [activeAgent, setActiveAgent, backendPort, handleSettingsChange];
+  void [activeAgent, setActiveAgent, handleSettingsChange, currentConversation];
+
+  const handleSelectSession = useCallback(
+    (id: string) =>
+      selectSession(id, { sessions, activeProjectPath, setCurrentSessionId, setActiveProjectPath }),
+    [sessions, activeProjectPath, setCurrentSessionId, setActiveProjectPath],
+  );
 
   // ── render ──
-  const activeFile = openFiles.find((f) => f.path === activeFilePath) ?? null;
   const activeModel = findActiveModel(settings.providers, settings.activeProviderId);
   const bothPanels = layout.editorVisible && layout.chatVisible;
   const visiblePanels = layout.panelOrder.filter((p) =>
@@ -252,7 +288,21 @@ export default function App() {
   const sidebarContent = (() => {
     switch (activeActivity) {
       case 'sessions':
-        return null; // SessionsPanel
+        return (
+          <SessionsPanel
+            projects={projects}
+            sessions={sessions}
+            currentSessionId={currentSessionId}
+            currentProjectId={activeProjectPath}
+            backendPort={backendPort}
+            onSelectSession={handleSelectSession}
+            onNewSession={(folder) => void handleNewSession(folder ?? '', '')}
+            onDeleteSession={(id) => void handleDeleteSession(id)}
+            onAddProject={() => void fileHandlers.handleOpenFolderDialog()}
+            onRemoveProject={(folder) => void handleRemoveProject(folder)}
+            onSyncSession={(id) => syncSession(id, backendPort)}
+          />
+        );
       case 'explorer':
         return null; // ExplorerPanel
       case 'skills':
@@ -311,7 +361,7 @@ export default function App() {
           onOpenFile={() => void fileHandlers.handleOpenFileDialog()}
           onOpenFolder={() => void fileHandlers.handleOpenFolderDialog()}
           onSave={() => void handleSaveCurrentFile()}
-          onSaveAll={handleSaveAll}
+          onSaveAll={() => void handleSaveAll()}
           editorVisible={layout.editorVisible}
           chatVisible={layout.chatVisible}
           onToggleEditor={() => togglePanel('editor')}
