@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { cancelChatOf } from '../components/chat/runningChat';
+import { cancelChatOf, noteStoredConversation } from '../components/chat/runningChat';
 import {
   AppDatabase,
   UNLINKED_WORKSPACE,
@@ -191,6 +191,7 @@ export function useSessions(fallbackProject?: string | null) {
         await deleteConversation(key).catch(() => undefined);
         return undefined;
       }
+      noteStoredConversation(temp, id);
       setSessions((previous) =>
         previous.map((s) => (s.id === temp ? { ...s, id, title, timestamp, workspacePath } : s)),
       );

@@ -30,3 +30,15 @@ export function cancelChatOf(conversationId: string): void {
 export function isDeletedConversation(conversationId: string): boolean {
   return deleted.has(conversationId);
 }
+
+// Temporary ids of conversations stored since, so the chat view can tell that the current id
+// changed only because its conversation was stored, and keep what it shows.
+const storedIds = new Map<string, string>();
+
+export function noteStoredConversation(temporaryId: string, storedId: string): void {
+  storedIds.set(temporaryId, storedId);
+}
+
+export function storedIdOf(temporaryId: string): string | undefined {
+  return storedIds.get(temporaryId);
+}
