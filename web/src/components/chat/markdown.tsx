@@ -1,4 +1,5 @@
 import { memo, useMemo } from 'react';
+import { useCatchUp } from './useCatchUp';
 import ReactMarkdown, { type Components } from 'react-markdown';
 import remarkBreaks from 'remark-breaks';
 import remarkGfm from 'remark-gfm';
@@ -41,11 +42,13 @@ const Block = memo(function Block({ text, setup }: { text: string; setup: Markdo
 });
 
 // A growing text parses only its last piece again; the pieces before it keep their drawing.
+// When text arrives faster than it can be drawn, the new pieces are drawn over several frames.
 function Blocks({ text, setup }: { text: string; setup: MarkdownSetup }) {
   const blocks = useMemo(() => splitMarkdownBlocks(text), [text]);
+  const count = useCatchUp(blocks);
   return (
     <>
-      {blocks.map((block, index) => (
+      {blocks.slice(0, count).map((block, index) => (
         <Block key={index} text={block} setup={setup} />
       ))}
     </>

@@ -1,8 +1,11 @@
-import { render } from '@testing-library/react';
+import { render, waitFor } from '@testing-library/react';
 import ReactMarkdown from 'react-markdown';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { splitMarkdownBlocks } from './markdownBlocks';
 import { FullMarkdown, fullSetup } from './markdown';
+
+// Rendering is slow on a loaded machine.
+vi.setConfig({ testTimeout: 30_000 });
 
 describe('splitMarkdownBlocks', () => {
   it.each([
@@ -45,5 +48,24 @@ describe('splitMarkdownBlocks', () => {
     const pieces = render(<FullMarkdown text={text} theme="dark" />).container.innerHTML;
     const bare = (html: string) => html.replace(/>\n+/g, '>').replace(/\n+</g, '<');
     expect(bare(pieces)).toBe(bare(whole));
+  });
+});
+
+describe('a growing answer', () => {
+  it('draws a burst of new pieces over several frames, a finished text at once', async () => {
+    const paragraph = (i: number) => `para ${i} ` + 'word '.repeat(20) + '\n\n';
+    const many = Array.from({ length: 300 }, (_, i) => paragraph(i)).join('');
+    const paragraphs = (root: HTMLElement) => root.querySelectorAll('p').length;
+
+    const finished = render(<FullMarkdown text={many} theme="dark" />);
+    expect(paragraphs(finished.container)).toBe(300);
+
+    const growing = render(<FullMarkdown text={paragraph(0)} theme="dark" />);
+    growing.rerender(<FullMarkdown text={many} theme="dark" />);
+    const first = paragraphs(growing.container);
+    expect(first).toBeGreaterThan(1);
+    expect(first).toBeLessThan(300);
+    await waitFor(() => expect(paragraphs(growing.container)).toBe(300), { timeout: 20_000 });
+    expect(growing.container.textContent).toBe(finished.container.textContent);
   });
 });
