@@ -1,25 +1,24 @@
 // The frame the page draws for the frameless window, driven with real X input: moving and
 // resizing the window, its buttons, the connection status, the theme and the config reload.
-import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
-import { appWindow, launch, shot } from "./harness.mjs";
-import { sleep, waitFor } from "./webdriver.mjs";
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { appWindow, launch, shot } from './harness.mjs';
+import { sleep, waitFor } from './webdriver.mjs';
 
 const xdotool = (...args) =>
-  execFileSync("xdotool", args, { encoding: "utf8", timeout: 10000 }).trim();
+  execFileSync('xdotool', args, { encoding: 'utf8', timeout: 10000 }).trim();
 
 function geometry() {
-  const out = xdotool("getwindowgeometry", "--shell", appWindow());
-  const value = (key) =>
-    Number(out.match(new RegExp(`^${key}=(-?\\d+)$`, "m"))[1]);
+  const out = xdotool('getwindowgeometry', '--shell', appWindow());
+  const value = (key) => Number(out.match(new RegExp(`^${key}=(-?\\d+)$`, 'm'))[1]);
   return {
-    x: value("X"),
-    y: value("Y"),
-    width: value("WIDTH"),
-    height: value("HEIGHT"),
+    x: value('X'),
+    y: value('Y'),
+    width: value('WIDTH'),
+    height: value('HEIGHT'),
   };
 }
 
@@ -28,20 +27,20 @@ async function drag(fromX, fromY, dx, dy) {
   const g = geometry();
   const x = g.x + fromX;
   const y = g.y + fromY;
-  xdotool("mousemove", String(x), String(y));
+  xdotool('mousemove', String(x), String(y));
   await sleep(200);
-  xdotool("mousedown", "1");
+  xdotool('mousedown', '1');
   await sleep(300);
   for (let step = 1; step <= 10; step++) {
     xdotool(
-      "mousemove",
+      'mousemove',
       String(Math.round(x + (dx * step) / 10)),
       String(Math.round(y + (dy * step) / 10)),
     );
     await sleep(50);
   }
   await sleep(200);
-  xdotool("mouseup", "1");
+  xdotool('mouseup', '1');
   await sleep(400);
 }
 
@@ -54,17 +53,15 @@ const statusText = (app) =>
 
 const visibleWindows = () => {
   try {
-    return xdotool("search", "--onlyvisible", "--name", ".*")
-      .split("\n")
-      .filter(Boolean).length;
+    return xdotool('search', '--onlyvisible', '--name', '.*').split('\n').filter(Boolean).length;
   } catch {
     return 0;
   }
 };
 
 async function fitWindow(width, height) {
-  xdotool("windowmove", appWindow(), "0", "0");
-  xdotool("windowsize", appWindow(), String(width), String(height));
+  xdotool('windowmove', appWindow(), '0', '0');
+  xdotool('windowsize', appWindow(), String(width), String(height));
   await waitFor(
     () => {
       const g = geometry();
@@ -75,257 +72,201 @@ async function fitWindow(width, height) {
   );
 }
 
-describe("the window frame", () => {
+describe('the window frame', () => {
   let run;
   before(async () => {
-    run = await launch({ prefix: "wh-e2e-shell-" });
-    await waitFor(
-      async () => (await statusText(run.app)) === "已连接",
-      60000,
-      "已连接",
-    );
+    run = await launch({ prefix: 'wh-e2e-shell-' });
+    await waitFor(async () => (await statusText(run.app)) === '已连接', 60000, '已连接');
     await fitWindow(1000, 700);
   });
   after(async () => run?.close());
 
-  test("a press on the title moves the window, a press on a button does not", async () => {
-    xdotool("windowmove", appWindow(), "40", "40");
-    await waitFor(() => geometry().x === 40, 5000, "the window at 40,40");
+  test('a press on the title moves the window, a press on a button does not', async () => {
+    xdotool('windowmove', appWindow(), '40', '40');
+    await waitFor(() => geometry().x === 40, 5000, 'the window at 40,40');
     const start = geometry();
     const button = await rectOf(run.app, '[data-button="swap"]');
     await drag(button.x, button.y, 120, 80);
-    assert.deepEqual(geometry(), start, "a button press does not drag");
+    assert.deepEqual(geometry(), start, 'a button press does not drag');
 
-    const title = await rectOf(run.app, ".app-title");
+    const title = await rectOf(run.app, '.app-title');
     await drag(title.x, title.y, 120, 80);
-    await waitFor(() => geometry().x !== start.x, 5000, "the window to move");
+    await waitFor(() => geometry().x !== start.x, 5000, 'the window to move');
     const moved = geometry();
     assert.ok(
-      Math.abs(moved.x - start.x - 120) <= 8 &&
-        Math.abs(moved.y - start.y - 80) <= 8,
+      Math.abs(moved.x - start.x - 120) <= 8 && Math.abs(moved.y - start.y - 80) <= 8,
       JSON.stringify({ start, moved }),
     );
     assert.equal(moved.width, start.width);
   });
 
-  test("dragging the bottom-right corner resizes the window", async () => {
+  test('dragging the bottom-right corner resizes the window', async () => {
     // room on the screen below and right of the corner
-    xdotool("windowmove", appWindow(), "0", "0");
-    await waitFor(() => geometry().x === 0, 5000, "the window at 0,0");
+    xdotool('windowmove', appWindow(), '0', '0');
+    await waitFor(() => geometry().x === 0, 5000, 'the window at 0,0');
     const start = geometry();
     await drag(start.width - 3, start.height - 3, 150, 60);
-    await waitFor(
-      () => geometry().width !== start.width,
-      5000,
-      "the window to resize",
-    );
+    await waitFor(() => geometry().width !== start.width, 5000, 'the window to resize');
     const sized = geometry();
-    assert.ok(
-      Math.abs(sized.width - start.width - 150) <= 8,
-      JSON.stringify({ start, sized }),
-    );
-    assert.ok(
-      Math.abs(sized.height - start.height - 60) <= 8,
-      JSON.stringify({ start, sized }),
-    );
+    assert.ok(Math.abs(sized.width - start.width - 150) <= 8, JSON.stringify({ start, sized }));
+    assert.ok(Math.abs(sized.height - start.height - 60) <= 8, JSON.stringify({ start, sized }));
     assert.equal(sized.x, start.x);
     // the page follows: the frame fills the new size
-    const inner = await run.app.exec("return [innerWidth, innerHeight];");
+    const inner = await run.app.exec('return [innerWidth, innerHeight];');
     assert.deepEqual(inner, [sized.width, sized.height]);
   });
 
-  test("a right click opens no native menu", async () => {
+  test('a right click opens no native menu', async () => {
     const before = visibleWindows();
     const g = geometry();
-    const at = await rectOf(run.app, ".panels-container");
-    xdotool("mousemove", String(g.x + at.x), String(g.y + at.y));
-    xdotool("click", "3");
+    const at = await rectOf(run.app, '.panels-container');
+    xdotool('mousemove', String(g.x + at.x), String(g.y + at.y));
+    xdotool('click', '3');
     await sleep(800);
     assert.equal(visibleWindows(), before);
-    xdotool("key", "Escape");
+    xdotool('key', 'Escape');
   });
 
-  test("editing .wrenhaven/config.yml shows the reload toast", async () => {
-    const project = join(run.root, "proj");
-    mkdirSync(join(project, ".wrenhaven"), { recursive: true });
-    const config = join(project, ".wrenhaven", "config.yml");
-    writeFileSync(config, "agent:\n  maxSteps: 12\n");
+  test('editing .wrenhaven/config.yml shows the reload toast', async () => {
+    const project = join(run.root, 'proj');
+    mkdirSync(join(project, '.wrenhaven'), { recursive: true });
+    const config = join(project, '.wrenhaven', 'config.yml');
+    writeFileSync(config, 'agent:\n  maxSteps: 12\n');
     // open the folder through the sessions panel's add-project button and the GTK chooser
     await run.app
       .exec(`document.querySelector('[data-activity="sessions"]').classList.contains('active') ||
       document.querySelector('[data-activity="sessions"]').click(); return true;`);
     await openFolderThroughDialog(run.app, project);
     await waitFor(
-      () =>
-        run.app.exec(
-          `return document.querySelector('.workspace-name')?.textContent;`,
-        ),
+      () => run.app.exec(`return document.querySelector('.workspace-name')?.textContent;`),
       20000,
-      "the project",
+      'the project',
     );
     // the opening itself announces nothing
     await sleep(4000);
-    assert.equal(
-      await run.app.exec(`return !!document.querySelector('.toast-message');`),
-      false,
-    );
-    writeFileSync(config, "agent:\n  maxSteps: 40\n");
+    assert.equal(await run.app.exec(`return !!document.querySelector('.toast-message');`), false);
+    writeFileSync(config, 'agent:\n  maxSteps: 40\n');
     await waitFor(
       () =>
         run.app.exec(
           `return document.querySelector('.toast-message')?.textContent === '配置已重新加载';`,
         ),
       15000,
-      "the reload toast",
+      'the reload toast',
     );
   });
 });
 
 async function openFolderThroughDialog(app, folder) {
-  const addButton =
-    await app.exec(`const b = [...document.querySelectorAll('button')].find((e) =>
+  const addButton = await app.exec(`const b = [...document.querySelectorAll('button')].find((e) =>
       /添加项目|打开文件夹/.test(e.title || e.textContent));
     if (!b) return false; b.click(); return true;`);
-  assert.ok(addButton, "a button that opens a folder");
+  assert.ok(addButton, 'a button that opens a folder');
   const dialog = await waitFor(
     () => {
-      const ids = xdotool(
-        "search",
-        "--onlyvisible",
-        "--name",
-        "选择工作区文件夹",
-      )
-        .split("\n")
+      const ids = xdotool('search', '--onlyvisible', '--name', '选择工作区文件夹')
+        .split('\n')
         .filter(Boolean);
       return ids[0];
     },
     15000,
-    "the folder chooser",
+    'the folder chooser',
   );
   // Without a window manager the chooser gets the keyboard only after a click into it: the
   // "Home" place of its sidebar, which also leaves the recent-files view.
-  xdotool("windowfocus", "--sync", dialog);
-  const g = xdotool("getwindowgeometry", "--shell", dialog);
+  xdotool('windowfocus', '--sync', dialog);
+  const g = xdotool('getwindowgeometry', '--shell', dialog);
   const top = Number(g.match(/^Y=(-?\d+)$/m)[1]);
   const left = Number(g.match(/^X=(-?\d+)$/m)[1]);
-  xdotool("mousemove", String(left + 57), String(top + 70));
-  xdotool("click", "1");
+  xdotool('mousemove', String(left + 57), String(top + 70));
+  xdotool('click', '1');
   await sleep(800);
-  xdotool("key", "--clearmodifiers", "ctrl+l");
+  xdotool('key', '--clearmodifiers', 'ctrl+l');
   await sleep(300);
-  xdotool("type", "--delay", "10", folder + "/");
+  xdotool('type', '--delay', '10', folder + '/');
   await sleep(800);
   // drops what the location bar's completion selected after the typed text, enters the
   // folder, then chooses it
-  xdotool("key", "Delete");
-  xdotool("key", "Return");
+  xdotool('key', 'Delete');
+  xdotool('key', 'Return');
   await sleep(1000);
-  xdotool("key", "Return");
+  xdotool('key', 'Return');
   await waitFor(
     () => {
       try {
-        xdotool("search", "--onlyvisible", "--name", "选择工作区文件夹");
+        xdotool('search', '--onlyvisible', '--name', '选择工作区文件夹');
         return false;
       } catch {
         return true;
       }
     },
     10000,
-    "the chooser to close",
+    'the chooser to close',
   );
 }
 
-describe("connection, theme and close", () => {
-  test("the status says 连接失败 when no back end can start", async () => {
+describe('connection, theme and close', () => {
+  test('the status says 连接失败 when no back end can start', async () => {
     const run = await launch({
-      prefix: "wh-e2e-shell-nobackend-",
-      env: { PATH: "/usr/bin:/bin" },
+      prefix: 'wh-e2e-shell-nobackend-',
+      env: { PATH: '/usr/bin:/bin' },
     });
     try {
-      await waitFor(
-        async () => (await statusText(run.app)) === "连接失败",
-        60000,
-        "连接失败",
-      );
-      const tip = await run.app.exec(
-        `return document.querySelector('.status-connection').title;`,
-      );
-      assert.equal(tip, "后端连接失败");
+      await waitFor(async () => (await statusText(run.app)) === '连接失败', 60000, '连接失败');
+      const tip = await run.app.exec(`return document.querySelector('.status-connection').title;`);
+      assert.equal(tip, '后端连接失败');
     } finally {
       await run.close();
     }
   });
 
-  test("the theme survives a restart; ✕ closes the window and stops the back end", async () => {
-    const run = await launch({ prefix: "wh-e2e-shell-theme-" });
+  test('the theme survives a restart; ✕ closes the window and stops the back end', async () => {
+    const run = await launch({ prefix: 'wh-e2e-shell-theme-' });
     try {
-      await waitFor(
-        async () => (await statusText(run.app)) === "已连接",
-        60000,
-        "已连接",
-      );
-      const first = await run.app.exec(
-        `return document.documentElement.dataset.theme;`,
-      );
-      await run.app.exec(
-        `document.querySelector('.theme-toggle').click(); return true;`,
-      );
-      const flipped = first === "dark" ? "light" : "dark";
-      assert.equal(
-        await run.app.exec(`return document.documentElement.dataset.theme;`),
-        flipped,
-      );
+      await waitFor(async () => (await statusText(run.app)) === '已连接', 60000, '已连接');
+      const first = await run.app.exec(`return document.documentElement.dataset.theme;`);
+      await run.app.exec(`document.querySelector('.theme-toggle').click(); return true;`);
+      const flipped = first === 'dark' ? 'light' : 'dark';
+      assert.equal(await run.app.exec(`return document.documentElement.dataset.theme;`), flipped);
       await run.restart();
       await waitFor(
         () => run.app.exec('return !!document.querySelector(".status-bar");'),
         20000,
-        "the frame",
+        'the frame',
       );
-      assert.equal(
-        await run.app.exec(`return document.documentElement.dataset.theme;`),
-        flipped,
-      );
-      await waitFor(
-        async () => (await statusText(run.app)) === "已连接",
-        60000,
-        "已连接 again",
-      );
+      assert.equal(await run.app.exec(`return document.documentElement.dataset.theme;`), flipped);
+      await waitFor(async () => (await statusText(run.app)) === '已连接', 60000, '已连接 again');
 
       await fitWindow(1280, 800);
-      const close = await rectOf(run.app, ".window-btn.close");
+      const close = await rectOf(run.app, '.window-btn.close');
       const g = geometry();
-      xdotool("mousemove", String(g.x + close.x), String(g.y + close.y));
+      xdotool('mousemove', String(g.x + close.x), String(g.y + close.y));
       await sleep(300);
       shot(`frame-${flipped}-close-hover`);
-      xdotool("click", "1");
+      xdotool('click', '1');
       await waitFor(
         async () => {
           try {
-            xdotool(
-              "search",
-              "--onlyvisible",
-              "--class",
-              "^wrenhaven-desktop$",
-            );
+            xdotool('search', '--onlyvisible', '--class', '^wrenhaven-desktop$');
             return false;
           } catch {
             return true;
           }
         },
         15000,
-        "the window to close",
+        'the window to close',
       );
       await waitFor(
         async () => {
           try {
-            await fetch("http://127.0.0.1:4808/version");
+            await fetch('http://127.0.0.1:4808/version');
             return false;
           } catch {
             return true;
           }
         },
         15000,
-        "the back end to stop",
+        'the back end to stop',
       );
     } finally {
       await run.close().catch(() => undefined);

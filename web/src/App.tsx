@@ -7,6 +7,7 @@ import {
   Toast,
   ResizeEdges,
 } from './components/layout';
+import { ChatView } from './components/chat/ChatView';
 import { SessionsPanel } from './components/sessions/SessionsPanel';
 import { selectSession } from './components/sessions/selectSession';
 import { syncSession } from './components/sessions/syncSession';
@@ -94,6 +95,7 @@ export default function App() {
     currentConversation,
     handleNewSession,
     handleDeleteSession,
+    handleUpdateSessionTitle,
     restoreLastSession,
   } = useSessions();
   const {
@@ -104,6 +106,7 @@ export default function App() {
     refreshFileTree,
     openFolderByPath,
     handleRemoveProject,
+    handleCreateProject,
   } = useProjects({
     setOpenFiles,
     setActiveFilePath,
@@ -254,6 +257,15 @@ export default function App() {
     [settings],
   );
 
+  // The chat's model picker: the choice id becomes the active one and is saved.
+  const handleActiveProviderChange = useCallback((choiceId: string) => {
+    setSettings((current) => {
+      const next = { ...current, activeProviderId: choiceId };
+      saveSettingsQuietly(next);
+      return next;
+    });
+  }, []);
+
   const handleSaveAll = useCallback(async () => {
     for (const file of openFiles) await handleFileSave(file.path);
   }, [openFiles, handleFileSave]);
@@ -270,7 +282,7 @@ export default function App() {
   });
 
   // handed to the panels as they mount
-  void [activeAgent, setActiveAgent, handleSettingsChange, currentConversation];
+  void [activeAgent, setActiveAgent, handleSettingsChange];
 
   const handleSelectSession = useCallback(
     (id: string) =>
@@ -347,7 +359,21 @@ export default function App() {
       style={bothPanels ? { flex: '1 1 auto' } : undefined}
       aria-hidden={!layout.chatVisible || undefined}
     >
-      {/* ChatView */}
+      <ChatView
+        currentConversation={currentConversation}
+        workspacePath={activeProjectPath}
+        projectName={workspaceName || null}
+        theme={theme}
+        backendPort={backendPort}
+        onUpdateSessionTitle={handleUpdateSessionTitle}
+        onNewSession={(title) => handleNewSession(null, title)}
+        providers={settings.providers}
+        activeProviderId={settings.activeProviderId}
+        onActiveProviderChange={handleActiveProviderChange}
+        activeFileName={activeFile?.name}
+        onNewProject={() => void handleCreateProject()}
+        onOpenFolder={() => void fileHandlers.handleOpenFolderDialog()}
+      />
     </div>
   );
 
