@@ -120,7 +120,7 @@ describe('a new conversation', () => {
       status: 'active',
       workspacePath: '__unlinked__',
     });
-    expect(rows[0].timestamp).not.toBe('刚刚');
+    expect(rows[0].timestamp).toMatch(/^\d{2}-\d{2} \d{2}:\d{2}$/);
     expect(await getMessages('1')).toHaveLength(1);
     expect(await getMessages(temp)).toHaveLength(0);
     expect(result.current.currentSessionId).toBe('1');

@@ -53,6 +53,13 @@ function toEntry(row: ConversationRecord, messageCount: number): SessionEntry {
   };
 }
 
+const two = (n: number) => String(n).padStart(2, '0');
+
+// The list shows it in a narrow column: month-day and the minute are enough.
+function storedTimestamp(date: Date): string {
+  return `${two(date.getMonth() + 1)}-${two(date.getDate())} ${two(date.getHours())}:${two(date.getMinutes())}`;
+}
+
 // Two new conversations in the same millisecond still get different ids.
 let lastTemporaryTime = 0;
 function temporaryId(): string {
@@ -176,7 +183,7 @@ export function useSessions(fallbackProject?: string | null) {
     async (entry: SessionEntry, title: string, fallback: string): Promise<string | undefined> => {
       const temp = entry.id;
       const workspacePath = entry.workspacePath || fallback;
-      const timestamp = new Date().toLocaleString();
+      const timestamp = storedTimestamp(new Date());
       let key: number;
       try {
         key = await saveConversation({ title, timestamp, status: 'active', workspacePath });
