@@ -1,4 +1,7 @@
+#include <glib.h>
+
 #include <filesystem>
+#include <string_view>
 
 #include "framework/app_state.hpp"
 #include "framework/path_rules.hpp"
@@ -29,6 +32,17 @@ PluginService path_service() {
   s["home_dir"] = [](const Json&, const InvokeReply& r) {
     auto home = profile_folder();
     home ? r.resolve(Json(*home)) : r.reject(Json("unknown path: home folder"));
+  };
+  // Only the documents folder is asked for; one the user has not configured (or set to the home
+  // folder, which switches it off) is unknown, and the page falls back to ~/Documents.
+  s["resolve_directory"] = [](const Json& a, const InvokeReply& r) {
+    const auto which = text(a, "directory");
+    if (which != "document") return r.reject(Json("unknown path: " + which));
+    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    const char* home = g_get_home_dir();
+    if (documents == nullptr || (home != nullptr && std::string_view(documents) == home))
+      return r.reject(Json(std::string("unknown path: document folder")));
+    r.resolve(Json(std::string(documents)));
   };
   s["join"] = [](const Json& a, const InvokeReply& r) { r.resolve(Json(path_join(texts(a)))); };
   s["normalize"] = [](const Json& a, const InvokeReply& r) { r.resolve(Json(path_normalize(text(a, "path")))); };
