@@ -263,7 +263,7 @@ describe('unsaved edits', () => {
   });
 });
 
-it('folds refresh calls within 300 ms into one reload', async () => {
+it('folds refresh calls within 300 ms into one reload and ignores changes inside .git', async () => {
   vi.useFakeTimers();
   try {
     const { result } = renderProjects();
@@ -277,6 +277,13 @@ it('folds refresh calls within 300 ms into one reload', async () => {
     expect(result.current.projectRefreshKey).toBe(0);
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(result.current.projectRefreshKey).toBe(1);
+
+    act(() => result.current.refreshFileTree(['/w/app/.git/index.lock', '/w/app/.git/HEAD']));
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    expect(result.current.projectRefreshKey).toBe(1);
+    act(() => result.current.refreshFileTree(['/w/app/.git/index', '/w/app/src/new.ts']));
+    await act(() => vi.advanceTimersByTimeAsync(300));
+    expect(result.current.projectRefreshKey).toBe(2);
   } finally {
     vi.useRealTimers();
   }

@@ -11,7 +11,7 @@ import { homeDir, documentDir } from '../platform/path';
 import { setWorkspacePath } from '../services/chatSocket';
 import { fileService } from '../services/fileService';
 import { settingsService } from '../services/settingsService';
-import { joinPath } from '../services/workspacePaths';
+import { isInsideGitFolder, joinPath } from '../services/workspacePaths';
 import {
   clearLastActiveProject,
   deleteProject,
@@ -155,8 +155,10 @@ export function useProjects({
     [],
   );
 
-  // Any number of calls within the delay make one reload.
-  const refreshFileTree = useCallback((_path?: string) => {
+  // Any number of calls within the delay make one reload. A watcher hands over the changed
+  // paths: changes inside .git alone (every git command makes some) reload nothing.
+  const refreshFileTree = useCallback((changed?: string | string[]) => {
+    if (Array.isArray(changed) && changed.length > 0 && changed.every(isInsideGitFolder)) return;
     if (refreshTimer.current) clearTimeout(refreshTimer.current);
     refreshTimer.current = setTimeout(() => {
       refreshTimer.current = null;

@@ -4,6 +4,7 @@ import {
   extensionOf,
   firstFreePath,
   invalidNameReason,
+  isInsideGitFolder,
   isSameOrInside,
   joinPath,
   numberedName,
@@ -100,6 +101,16 @@ describe('belonging', () => {
     expect(projectForPath(path, projects)).toBe(project);
     expect(projectForPath(path, [...projects].reverse())).toBe(project);
   });
+});
+
+it.each([
+  ['/w/app/.git/index.lock', true],
+  ['/w/app/.git/objects/ab', true],
+  ['/w/app/.git', false],
+  ['/w/app/.github/workflows', false],
+  ['/w/app/src/x.git/y', false],
+])('%s is inside a .git folder: %s', (path, inside) => {
+  expect(isInsideGitFolder(path)).toBe(inside);
 });
 
 describe('invalidNameReason', () => {

@@ -78,6 +78,12 @@ export function projectForPath(path: string, projectPaths: Iterable<string>): st
   return best;
 }
 
+// Git's own files (objects, index, locks) change with every git command; they are not the
+// project's files. The ".git" folder itself is.
+export function isInsideGitFolder(path: string): boolean {
+  return path.includes('/.git/');
+}
+
 // Why a typed name cannot be used as one entry's name in its folder, or null when it can.
 export function invalidNameReason(name: string): string | null {
   if (name === '') return '名称不能为空';
