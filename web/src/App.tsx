@@ -8,6 +8,7 @@ import {
   ResizeEdges,
 } from './components/layout';
 import { ChatView } from './components/chat/ChatView';
+import { ExplorerPanel } from './components/explorer/ExplorerPanel';
 import { SessionsPanel } from './components/sessions/SessionsPanel';
 import { selectSession } from './components/sessions/selectSession';
 import { syncSession } from './components/sessions/syncSession';
@@ -19,6 +20,7 @@ import { useProjects } from './hooks/useProjects';
 import { useSessions } from './hooks/useSessions';
 import { useFileWatcher } from './hooks/useFileWatcher';
 import { useToast } from './hooks/useToast';
+import { useUnsavedEditsGuard } from './hooks/useUnsavedEditsGuard';
 import { useWorkspaceConfigWatch } from './hooks/useWorkspaceConfigWatch';
 import { activeModelChanged, findActiveModel } from './layout/activeProvider';
 import { computeLayout, draggedEditorWidth, type LayoutWidths } from './layout/computeLayout';
@@ -98,13 +100,27 @@ export default function App() {
     handleUpdateSessionTitle,
     restoreLastSession,
   } = useSessions();
+  // The editor's setter hands its updater the current list at once, so this reads the open files
+  // as they are after an awaited save, before React renders again.
+  const readOpenFiles = useCallback(() => {
+    let current = openFiles;
+    setOpenFiles((files) => (current = files));
+    return current;
+  }, [openFiles, setOpenFiles]);
+  const {
+    settleUnsavedEdits,
+    confirmDeleteEdits,
+    dialog: unsavedEditsDialog,
+  } = useUnsavedEditsGuard({ readOpenFiles, saveFile: handleFileSave });
   const {
     activeProjectPath,
+    projectRefreshKey,
     projects,
     workspaceName,
     setActiveProjectPath,
     refreshFileTree,
     openFolderByPath,
+    handleSetActiveProject,
     handleRemoveProject,
     handleCreateProject,
   } = useProjects({
@@ -115,6 +131,7 @@ export default function App() {
     backendPortRef,
     setCurrentSessionId,
     restoreLastSession,
+    settleUnsavedEdits,
   });
   const { gitStatus } = useGitStatus(activeProjectPath, activeFilePath, gitPanelVisible);
 
@@ -274,7 +291,7 @@ export default function App() {
   useFileWatcher({
     workspacePath: activeProjectPath,
     enabled: !!activeProjectPath && activeActivity === 'explorer',
-    onChange: () => refreshFileTree(),
+    onChange: (paths) => refreshFileTree(paths),
   });
   useWorkspaceConfigWatch(activeProjectPath, (values) => {
     setSettings((current) => ({ ...current, ...values }));
@@ -316,7 +333,28 @@ export default function App() {
           />
         );
       case 'explorer':
-        return null; // ExplorerPanel
+        return (
+          <ExplorerPanel
+            projects={projects}
+            activeProjectPath={activeProjectPath}
+            refreshKey={projectRefreshKey}
+            onFileSelect={handleFileSelect}
+            onOpenFolder={fileHandlers.handleOpenFolderDialog}
+            onCreateProject={handleCreateProject}
+            onRemoveProject={handleRemoveProject}
+            onSetActiveProject={handleSetActiveProject}
+            onRefreshProject={refreshFileTree}
+            onNewFile={fileHandlers.handleNewFile}
+            onNewFolder={fileHandlers.handleNewFolder}
+            onRename={fileHandlers.handleRenameItem}
+            onDelete={async (path, type) => {
+              if (!(await confirmDeleteEdits(path))) return false;
+              await fileHandlers.handleDeleteItem(path, type);
+            }}
+            onCopy={fileHandlers.handleCopyItem}
+            onMove={fileHandlers.handleMoveItem}
+          />
+        );
       case 'skills':
         return null; // SkillsPanel
       case 'agents':
@@ -444,6 +482,7 @@ export default function App() {
         />
       </div>
       <Toast toast={toast} />
+      {unsavedEditsDialog}
       {settingsVisible && null /* SettingsPanel */}
     </div>
   );
