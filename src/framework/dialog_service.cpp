@@ -80,6 +80,9 @@ void run_chooser(St& st, GtkFileChooserAction action, const Json& options, const
     } else {
       gtk_file_chooser_set_filename(chooser, path.c_str());
     }
+  } else if (action != GTK_FILE_CHOOSER_ACTION_SAVE) {
+    // Not the "Recent" view: a folder typed into its location field could not be chosen there.
+    gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
   }
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   auto request = std::make_unique<ChooserRequest>(ChooserRequest{reply, multiple});

@@ -1,0 +1,209 @@
+// Projects and the explorer in the real window, on a real folder: the GTK folder chooser, the
+// tree, new file, rename, copy, cut, delete, a change from outside and a restart.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { click, key, launch, shot, type } from './harness.mjs';
+import { sleep, waitFor } from './webdriver.mjs';
+
+const PROJECT = '示例项目';
+
+describe('the explorer', () => {
+  let run;
+  let project;
+
+  const exec = (script, ...args) => run.app.exec(script, args);
+
+  // Waits for a page-side condition (a script returning a truthy value).
+  const until = (script, what, ms = 10000, ...args) =>
+    waitFor(() => exec(script, ...args), ms, what);
+
+  // The middle of the first element matching `selector` whose text is `text` (or any, when
+  // none is given), in window coordinates.
+  const centre = (selector, text) =>
+    until(
+      `const [selector, text] = arguments;
+       const el = [...document.querySelectorAll(selector)]
+         .find((e) => text === undefined || text === null || e.textContent.trim() === text);
+       if (!el) return null;
+       const r = el.getBoundingClientRect();
+       return r.width > 0 ? { x: r.left + r.width / 2, y: r.top + r.height / 2 } : null;`,
+      `${selector} ${text ?? ''}`,
+      10000,
+      selector,
+      text ?? null,
+    );
+
+  const clickOn = async (selector, text, options) => {
+    const { x, y } = await centre(selector, text);
+    click(x, y, options);
+  };
+  const row = (name) => clickOn('.file-node', name);
+  const menuOnRow = async (name, entry) => {
+    const { x, y } = await centre('.file-node', name);
+    click(x, y, { button: 3 });
+    await clickOn('.context-menu .dropdown-item-label', entry);
+  };
+  const rowNames = () =>
+    exec(`return [...document.querySelectorAll('.project-tree-content .file-node')]
+      .map((e) => e.querySelector('.file-name')?.textContent ?? '[field]');`);
+
+  before(async () => {
+    run = await launch({ prefix: 'wh-e2e-explorer-' });
+    project = join(run.root, 'work', PROJECT);
+    for (const dir of ['src', 'lib', 'docs', 'node_modules/pkg', '.git/objects']) {
+      mkdirSync(join(project, dir), { recursive: true });
+    }
+    writeFileSync(join(project, 'a.txt'), 'A 的内容\n');
+    writeFileSync(join(project, 'b.txt'), 'B 的内容，不能被覆盖\n');
+    writeFileSync(join(project, 'x.txt'), 'x\n');
+    writeFileSync(join(project, 'lib', 'util.ts'), 'export {};\n');
+    writeFileSync(join(project, 'docs', 'guide.md'), '# 指南\n');
+    writeFileSync(join(project, 'node_modules', 'pkg', 'index.js'), '');
+    // A documents folder of the desktop's own, which new projects go under.
+    mkdirSync(join(run.root, 'config'), { recursive: true });
+    writeFileSync(join(run.root, 'config', 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/文档"\n');
+    mkdirSync(join(run.root, '文档'));
+  });
+
+  after(async () => {
+    await run?.close();
+  });
+
+  test('a folder opened through the GTK folder chooser shows folders first and no node_modules', async () => {
+    await clickOn('.activity-btn[title="项目管理"]');
+    await clickOn('.explorer-panel .panel-action[title="打开文件夹"]');
+    const dialog = await waitFor(
+      () => execFileSync('xdotool', ['search', '--onlyvisible', '--name', '选择工作区文件夹'], { encoding: 'utf8' }).trim(),
+      10000,
+      'the folder chooser',
+    );
+    // Keys go to the chooser itself (the harness's type() focuses the main window first).
+    const toChooser = (...keys) => {
+      execFileSync('xdotool', ['windowfocus', '--sync', dialog.split('\n')[0]]);
+      execFileSync('xdotool', ['key', '--clearmodifiers', ...keys]);
+    };
+    await sleep(300);
+    toChooser('ctrl+l');
+    await sleep(200);
+    type(project);
+    // The location field completes inline ("/" and a first sub-folder, selected); Delete drops
+    // the completion, so Enter chooses the typed folder.
+    await sleep(500);
+    toChooser('Delete');
+    await sleep(200);
+    toChooser('Return');
+    await centre('.project-root-name', PROJECT);
+    assert.equal(
+      await exec(`return document.querySelector('.project-root-name').title;`),
+      project,
+    );
+    await until(`return !!document.querySelector('.project-root-header.active');`, 'the active project');
+
+    await clickOn('.project-root-name', PROJECT);
+    await until(`return document.querySelectorAll('.project-tree-content .file-node').length > 0;`, 'the tree');
+    assert.deepEqual(await rowNames(), ['.git', '.wrenhaven', 'docs', 'lib', 'src', 'a.txt', 'b.txt', 'x.txt']);
+    shot(`explorer-tree-${await exec(`return document.documentElement.dataset.theme;`)}`);
+  });
+
+  test('a new file is named in place and lands on disk', async () => {
+    const { x, y } = await centre('.project-tree-content');
+    const bottom = await exec(`const r = document.querySelector('.project-tree-content').getBoundingClientRect(); return r.bottom;`);
+    click(x, Math.max(y, bottom - 3), { button: 3 });
+    await clickOn('.context-menu .dropdown-item-label', '新建文件');
+    await until(`return document.querySelector('.rename-input')?.value === 'untitled';`, 'the name field');
+    assert.ok(existsSync(join(project, 'untitled')));
+    key('ctrl+a');
+    type('笔记.md');
+    key('Return');
+    await until(`return [...document.querySelectorAll('.file-name')].some((e) => e.textContent === '笔记.md');`, 'the renamed row');
+    assert.ok(existsSync(join(project, '笔记.md')));
+    assert.ok(!existsSync(join(project, 'untitled')));
+  });
+
+  test('a rename onto an existing name is refused and the other file is untouched', async () => {
+    await menuOnRow('a.txt', '重命名');
+    await until(`return document.querySelector('.rename-input')?.value === 'a.txt';`, 'the name field');
+    key('ctrl+a');
+    type('b.txt');
+    key('Return');
+    const alert = await until(`return document.querySelector('.rename-error')?.textContent;`, 'the refusal');
+    assert.match(alert, /已存在/);
+    assert.equal(await exec(`return document.querySelector('.rename-input')?.value;`), 'b.txt');
+    shot('explorer-rename-refused');
+    key('Escape');
+    await until(`return !document.querySelector('.rename-input');`, 'the field to close');
+    assert.equal(readFileSync(join(project, 'b.txt'), 'utf8'), 'B 的内容，不能被覆盖\n');
+    assert.equal(readFileSync(join(project, 'a.txt'), 'utf8'), 'A 的内容\n');
+  });
+
+  test('copy and paste beside the original gives x-1.txt', async () => {
+    await menuOnRow('x.txt', '复制');
+    await menuOnRow('x.txt', '粘贴');
+    await waitFor(() => existsSync(join(project, 'x-1.txt')), 10000, 'x-1.txt');
+    assert.equal(readFileSync(join(project, 'x-1.txt'), 'utf8'), 'x\n');
+    await centre('.file-node', 'x-1.txt');
+  });
+
+  test('cut and paste moves a folder into another', async () => {
+    await menuOnRow('lib', '剪切');
+    await until(`return !!document.querySelector('.file-node.cut-item');`, 'the cut mark');
+    await menuOnRow('src', '粘贴');
+    await waitFor(() => existsSync(join(project, 'src', 'lib', 'util.ts')), 10000, 'the moved folder');
+    assert.ok(!existsSync(join(project, 'lib')));
+    await until(`return !document.querySelector('.file-node.cut-item');`, 'the cut mark to go');
+  });
+
+  test('deleting a folder asks, and cancel keeps it', async () => {
+    await menuOnRow('docs', '删除');
+    const message = await until(`return document.querySelector('.confirm-dialog')?.textContent;`, 'the confirmation');
+    assert.match(message, /确定要删除此文件夹及其所有内容吗？/);
+    shot('explorer-delete-confirm');
+    await clickOn('.confirm-dialog .confirm-btn', '取消');
+    await until(`return !document.querySelector('.confirm-dialog');`, 'the dialog to close');
+    assert.ok(existsSync(join(project, 'docs', 'guide.md')));
+  });
+
+  test('a file written from outside appears within one poll', async () => {
+    const started = Date.now();
+    writeFileSync(join(project, '外部文件.txt'), 'from outside\n');
+    await until(
+      `return [...document.querySelectorAll('.file-name')].some((e) => e.textContent === '外部文件.txt');`,
+      'the new row',
+      3000 + 300 + 2000,
+    );
+    console.log(`# change from outside shown after ${Date.now() - started} ms`);
+  });
+
+  test('a new project goes under the desktop documents folder', async () => {
+    await clickOn('.explorer-panel .panel-action[title="新建项目"]');
+    await centre('.project-root-name', '未命名项目');
+    assert.ok(existsSync(join(run.root, '文档', 'WrenHaven', '未命名项目', '.wrenhaven')));
+    // back to the opened folder for the restart
+    await clickOn('.project-root-name', PROJECT);
+    await clickOn('.project-root-name', PROJECT);
+    await until(
+      `return document.querySelector('.project-root-header.active .project-root-name')?.textContent === arguments[0];`,
+      'the folder active again',
+      10000,
+      PROJECT,
+    );
+  });
+
+  test('a restart restores the active project', async () => {
+    await run.restart();
+    await until(
+      `return document.querySelector('.project-root-header.active .project-root-name')?.textContent === arguments[0];`,
+      'the restored project',
+      20000,
+      PROJECT,
+    );
+    await clickOn('.project-root-name', PROJECT);
+    await until(`return document.querySelectorAll('.project-tree-content .file-node').length > 0;`, 'the tree');
+    await clickOn('.activity-btn.theme-toggle');
+    await sleep(300);
+    shot(`explorer-tree-${await exec(`return document.documentElement.dataset.theme;`)}`);
+  });
+});
