@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "framework/answer_store.hpp"
 #include "framework/event_queue.hpp"
 #include "framework/window_app.hpp"
 
@@ -32,6 +34,10 @@ struct WindowApp::State {
   WindowEventHandler window_event_handler;
   std::map<std::string, PluginService, std::less<>> services;
   std::shared_ptr<EventQueue> events;
+  std::shared_ptr<AnswerStore> answers = std::make_shared<AnswerStore>();
+  LogHandler log_handler;
+  std::string start_uri;
+  std::vector<gint64> web_process_ends;  // monotonic times of the recent ones
 
   const Grant& grant() const { return context->grant; }
 };
@@ -45,6 +51,18 @@ PluginService fs_service();
 PluginService path_service();
 PluginService app_service(WindowApp::State& state);
 PluginService event_service(WindowApp::State& state);
+
+// Hands one request to its service or to the command handler; every exception becomes a
+// rejection.
+void route_request(WindowApp::State& state, const InvokeRequest& request, const InvokeReply& reply);
+// The page's bridge: the script message with reply, and large calls posted to the page scheme.
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
+                           WebKitScriptMessageReply* reply, gpointer state);
+void serve_bridge_request(WebKitURISchemeRequest* request, WindowApp::State& state);
+// Answers a page-scheme request with the body, taken over.
+void finish_scheme_request(WebKitURISchemeRequest* request, GBytes* body, const char* type,
+                           int status, const char* reason, const std::string* policy);
+GBytes* bytes_taking(std::string text);
 
 // Opens an address with the system's default handler; the error text on failure.
 std::expected<void, std::string> open_with_system(const std::string& uri);

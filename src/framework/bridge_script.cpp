@@ -1,9 +1,11 @@
 #include "framework/bridge_script.hpp"
 
 namespace wh {
-// Injected at document start into the top frame. Requests go out through the script message
-// handler with reply; the native side always resolves with {ok, value} or {ok:false, error}
-// so that a rejection carries exactly the error value.
+// Injected at document start into the top frame. Arguments go out as JSON text, checked first
+// for what JSON cannot carry; a large request is posted to the page scheme instead of the
+// script message. Every answer is an envelope of JSON text, so that members arrive in the order
+// the native side wrote them and a rejection carries exactly the error value; a large answer is
+// fetched from the address the envelope names.
 const char* bridge_script() {
   return R"JS((function () {
   'use strict';
@@ -12,16 +14,84 @@ const char* bridge_script() {
   if (!handler) return;
   var listeners = new Map();
   var nextId = 1;
+  var kMaxDepth = 1000;
+  var kLargeRequest = 256 * 1024;
 
   function isBytes(v) {
     return v instanceof ArrayBuffer || ArrayBuffer.isView(v);
   }
+  // Why the value cannot travel as JSON, or ''.
+  function problem(value, depth, path) {
+    var kind = typeof value;
+    if (kind === 'function') return 'a function cannot be sent';
+    if (kind === 'symbol') return 'a symbol cannot be sent';
+    if (kind === 'bigint') return 'a BigInt cannot be sent';
+    if (kind !== 'object' || value === null) return '';
+    if (depth > kMaxDepth) return 'nested deeper than ' + kMaxDepth + ' levels';
+    if (path.indexOf(value) >= 0) return 'a cyclic structure cannot be sent';
+    if (typeof value.toJSON === 'function') return '';
+    path.push(value);
+    var keys = Object.keys(value);
+    for (var i = 0; i < keys.length; i++) {
+      var why = problem(value[keys[i]], depth + 1, path);
+      if (why) return why;
+    }
+    path.pop();
+    return '';
+  }
+  function checkArgs(cmd, args) {
+    var top = typeof args === 'object' && args !== null && !Array.isArray(args) ? Object.keys(args) : null;
+    if (!top) {
+      var why = problem(args, 0, []);
+      return why ? 'invalid args for command `' + cmd + '`: ' + why : '';
+    }
+    for (var i = 0; i < top.length; i++) {
+      var reason = problem(args[top[i]], 1, [args]);
+      if (reason) return 'invalid args `' + top[i] + '` for command `' + cmd + '`: ' + reason;
+    }
+    return '';
+  }
+  function failure(e) {
+    return typeof e === 'string' ? e : String((e && e.message) || e);
+  }
+  function settle(reply) {
+    var answer;
+    try {
+      answer = JSON.parse(reply);
+    } catch (e) {
+      throw 'no answer';
+    }
+    if (!answer.ok) throw answer.error;
+    if (answer.answer === undefined) return answer.value;
+    return fetch(answer.answer, { cache: 'no-store' }).then(
+      function (response) {
+        if (!response.ok) throw 'no answer';
+        return response.text();
+      }).then(function (text) { return answer.text ? text : JSON.parse(text); },
+      function (e) { throw failure(e); });
+  }
+  function send(cmd, args) {
+    if (isBytes(args)) return handler.postMessage({ cmd: cmd, bytes: true });
+    var why = checkArgs(cmd, args);
+    if (why) return Promise.reject(why);
+    var text;
+    try {
+      text = JSON.stringify(args);
+    } catch (e) {
+      return Promise.reject('invalid args for command `' + cmd + '`: ' + failure(e));
+    }
+    if (text === undefined) text = 'null';
+    if (text.length < kLargeRequest) return handler.postMessage({ cmd: cmd, args: text });
+    var body = '{"cmd":' + JSON.stringify(cmd) + ',"args":' + text + '}';
+    return fetch('/__bridge/call', { method: 'POST', body: body, cache: 'no-store' })
+      .then(function (response) { return response.text(); }, function (e) { throw failure(e); });
+  }
   function invoke(cmd, args) {
-    var message = isBytes(args) ? { cmd: String(cmd), bytes: true } : { cmd: String(cmd), args: args === undefined ? {} : args };
-    return handler.postMessage(message).then(function (answer) {
-      if (answer && answer.ok) return answer.value;
-      throw answer ? answer.error : 'no answer';
-    });
+    try {
+      return send(String(cmd), args === undefined ? {} : args).then(settle);
+    } catch (e) {
+      return Promise.reject(failure(e));
+    }
   }
   function listen(event, fn) {
     var id = nextId++;

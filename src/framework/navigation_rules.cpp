@@ -3,7 +3,6 @@
 namespace wh {
 
 bool is_page_origin(std::string_view uri, std::string_view page_origin) {
-  if (uri == "about:blank" || uri == "about:srcdoc") return true;
   if (!uri.starts_with(page_origin)) return false;
   const auto rest = uri.substr(page_origin.size());
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';

@@ -18,7 +18,8 @@ struct NavigationRequest {
 };
 
 NavigationVerdict decide_navigation(const NavigationRequest& request);
-// Same origin as the page (scheme and host), or a blank document.
+// Same origin as the page (scheme and host). A blank document is not: once the page has
+// loaded, the view never leaves it, not even for about:blank.
 bool is_page_origin(std::string_view uri, std::string_view page_origin);
 
 }  // namespace wh

@@ -1,44 +1,45 @@
 #pragma once
-// Owns one pending answer to a script message; answers exactly once, "no answer" if dropped.
-#include <webkit2/webkit2.h>
+// Owns one pending answer; answers exactly once, "no answer" if dropped.
+#include <functional>
+#include <memory>
+#include <string>
 
-#include "platform/json.hpp"
+#include "framework/reply_envelope.hpp"
 
 namespace wh {
 
 class ReplyHolder {
  public:
-  ReplyHolder(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))) {}
+  // Hands the envelope text to the page: as the script message's reply, or as the body of a
+  // posted call's response.
+  using Deliver = std::function<void(std::string envelope)>;
+
+  ReplyHolder(Deliver deliver, std::shared_ptr<AnswerStore> store)
+      : deliver_(std::move(deliver)), store_(std::move(store)) {}
   ReplyHolder(const ReplyHolder&) = delete;
   ReplyHolder& operator=(const ReplyHolder&) = delete;
   ~ReplyHolder() {
-    if (!sent_) send_text(R"({"ok":false,"error":"no answer"})");
-    webkit_script_message_reply_unref(reply_);
-    g_object_unref(context_);
+    if (!sent_) send(reject_envelope(Json("no answer")));
   }
 
-  // {"ok": true, "value": ...} or {"ok": false, "error": ...}, written without copying the value.
-  void send(bool ok, const Json& value) {
-    if (sent_) return;
-    std::string text = ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
-    text += dump_json(value);
-    text += '}';
-    send_text(text);
+  void resolve(Json value) {
+    if (!sent_) send(resolve_envelope(std::move(value), *store_));
+  }
+  void resolve_json_text(std::string json) {
+    if (!sent_) send(resolve_envelope_text(std::move(json), *store_));
+  }
+  void reject(const Json& error) {
+    if (!sent_) send(reject_envelope(error));
   }
 
  private:
-  void send_text(const std::string& text) {
-    if (sent_) return;
+  void send(std::string envelope) {
     sent_ = true;
-    JSCValue* value = jsc_value_new_from_json(context_, text.c_str());
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
+    deliver_(std::move(envelope));
   }
 
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  Deliver deliver_;
+  std::shared_ptr<AnswerStore> store_;
   bool sent_ = false;
 };
 

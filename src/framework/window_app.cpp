@@ -11,7 +11,6 @@
 #include "framework/navigation_rules.hpp"
 #include "framework/page_scheme.hpp"
 #include "framework/permissions.hpp"
-#include "framework/reply_holder.hpp"
 
 namespace wh {
 namespace {
@@ -19,7 +18,9 @@ constexpr std::size_t kEventQueueBytes = 16 * 1024 * 1024;
 // One evaluation carries about this much; larger batches gain little and delay input.
 constexpr std::size_t kEventBatchBytes = 512 * 1024;
 
-std::string not_found(std::string_view name) { return "command " + std::string(name) + " not found"; }
+std::string not_found(std::string_view name) {
+  return "command " + std::string(name) + " not found";
+}
 
 void route_plugin(WindowApp::State& st, const InvokeRequest& request, const InvokeReply& reply) {
   const std::string_view name = request.command;
@@ -38,34 +39,25 @@ void route_plugin(WindowApp::State& st, const InvokeRequest& request, const Invo
   op->second(request.args.is_object() ? request.args : Json::object(), reply);
 }
 
-void route(WindowApp::State& st, const InvokeRequest& request, const InvokeReply& reply) {
-  if (request.command.starts_with("plugin:")) return route_plugin(st, request, reply);
-  if (!st.command_handler || !st.command_handler(request, reply))
-    reply.reject(Json(not_found(request.command)));
-}
+}  // namespace
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
-                           WebKitScriptMessageReply* raw_reply, gpointer data) {
-  auto& st = *static_cast<WindowApp::State*>(data);
-  auto holder = std::make_shared<ReplyHolder>(raw_reply, jsc_value_get_context(value));
-  InvokeReply reply{[holder](const Json& v) { holder->send(true, v); },
-                    [holder](const Json& e) { holder->send(false, e); }};
-  InvokeRequest request;
-  {
-    std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_json(value, 0), &g_free);
-    auto message = Json::parse(text ? text.get() : "null", nullptr, false);
-    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-      reply.reject(Json("invalid bridge message"));
-      return TRUE;
-    }
-    request.command = message["cmd"].get<std::string>();
-    request.bytes_payload = message.value("bytes", false);
-    request.args = message.contains("args") ? std::move(message["args"]) : Json::object();
+void route_request(WindowApp::State& st, const InvokeRequest& request, const InvokeReply& reply) {
+  // Only the page itself may call; the navigation rules keep everything else out of the view.
+  const char* uri = webkit_web_view_get_uri(st.webview);
+  const bool local = uri != nullptr && is_page_origin(uri, kPageOrigin);
+  try {
+    if (request.command.starts_with("plugin:")) return route_plugin(st, request, reply);
+    if (!local) return reply.reject(Json(request.command + " not allowed"));
+    if (!st.command_handler || !st.command_handler(request, reply))
+      reply.reject(Json(not_found(request.command)));
+  } catch (const std::exception& e) {
+    reply.reject(Json("command " + request.command + " failed: " + e.what()));
+  } catch (...) {
+    reply.reject(Json("command " + request.command + " failed"));
   }
-  route(st, request, reply);
-  return TRUE;
 }
 
+namespace {
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
   auto& st = *static_cast<WindowApp::State*>(data);
@@ -117,8 +109,39 @@ gboolean on_button_release(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_STARTED) return;
+  auto& st = *static_cast<WindowApp::State*>(data);
   // A new document has no listeners yet: hold events until it asks for them.
-  if (event == WEBKIT_LOAD_STARTED) static_cast<WindowApp::State*>(data)->events->set_page_ready(false);
+  st.events->set_page_ready(false);
+  st.answers->clear();
+}
+
+void log(WindowApp::State& st, const std::string& message) {
+  if (st.log_handler) st.log_handler(message);
+}
+
+// The page is gone with its web process: load it again, unless it keeps ending at once.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+  constexpr gint64 kWindowUs = 60 * G_USEC_PER_SEC;
+  constexpr std::size_t kMostReloads = 5;
+  auto& st = *static_cast<WindowApp::State*>(data);
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                        ? "exceeded its memory limit"
+                        : "was ended";
+  const gint64 now = g_get_monotonic_time();
+  std::erase_if(st.web_process_ends, [&](gint64 at) { return now - at > kWindowUs; });
+  st.web_process_ends.push_back(now);
+  st.answers->clear();
+  if (st.web_process_ends.size() > kMostReloads) {
+    log(st, std::string("[wrenhaven] Web process ") + why +
+                "; not reloading the page again: it ended " + std::to_string(kMostReloads + 1) +
+                " times within a minute");
+    return;
+  }
+  log(st, std::string("[wrenhaven] Web process ") + why + "; reloading the page");
+  webkit_web_view_load_uri(st.webview, st.start_uri.c_str());
 }
 
 // The web view asks to close (window.close(), or the automation session ending): that is a
@@ -189,8 +212,9 @@ gboolean flush_events(gpointer data) {
   bool more = false;
   const auto script = st.events->take_batch_script(more);
   if (!script.empty() && st.webview != nullptr) {
-    webkit_web_view_evaluate_javascript(st.webview, script.data(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(st.webview, script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
   }
   return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
@@ -219,20 +243,20 @@ WebKitWebContext* make_web_context(WindowApp::State& st) {
 
 WebKitWebView* make_web_view(WindowApp::State& st) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "wrenhaven", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "wrenhaven",
+                                                                         nullptr);
   add_bench_probe(content, "wrenhaven");  // inert unless a benchmark asks
   g_signal_connect(content, "script-message-with-reply-received::wrenhaven",
                    G_CALLBACK(on_script_message), &st);
-  WebKitUserScript* script = webkit_user_script_new(
-      bridge_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(bridge_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", st.web_context,
-                                            "user-content-manager", content,
-                                            "is-controlled-by-automation", st.options.automation ? TRUE : FALSE,
-                                            nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", st.web_context, "user-content-manager", content,
+      "is-controlled-by-automation", st.options.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
@@ -247,6 +271,7 @@ WebKitWebView* make_web_view(WindowApp::State& st) {
   g_signal_connect(view, "button-release-event", G_CALLBACK(on_button_release), &st);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &st);
   g_signal_connect(view, "close", G_CALLBACK(on_web_view_close), &st);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &st);
   return view;
 }
 
@@ -310,11 +335,20 @@ void WindowApp::add_opener_plugin(bool open_link_clicks) {
   state_->open_link_clicks = open_link_clicks;
   state_->services.emplace("opener", opener_service(*state_));
 }
-void WindowApp::add_dialog_plugin() { state_->services.emplace("dialog", dialog_service(*state_)); }
-void WindowApp::add_fs_plugin() { state_->services.emplace("fs", fs_service()); }
-void WindowApp::set_command_handler(InvokeHandler handler) { state_->command_handler = std::move(handler); }
+void WindowApp::add_dialog_plugin() {
+  state_->services.emplace("dialog", dialog_service(*state_));
+}
+void WindowApp::add_fs_plugin() {
+  state_->services.emplace("fs", fs_service());
+}
+void WindowApp::set_command_handler(InvokeHandler handler) {
+  state_->command_handler = std::move(handler);
+}
 void WindowApp::set_window_event_handler(WindowEventHandler handler) {
   state_->window_event_handler = std::move(handler);
+}
+void WindowApp::set_log_handler(LogHandler handler) {
+  state_->log_handler = std::move(handler);
 }
 
 EventSink WindowApp::event_sink() {
@@ -335,8 +369,8 @@ std::expected<void, std::string> WindowApp::run(AppContext context) {
   st.webview = make_web_view(st);
   make_window(st, ws);
 
-  const std::string start = std::string(kPageOrigin) + "/" + (ws.page == "index.html" ? "" : ws.page);
-  webkit_web_view_load_uri(st.webview, start.c_str());
+  st.start_uri = std::string(kPageOrigin) + "/" + (ws.page == "index.html" ? "" : ws.page);
+  webkit_web_view_load_uri(st.webview, st.start_uri.c_str());
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_terminate_signal, &st);
   if (ws.visible) gtk_widget_show_all(GTK_WIDGET(st.window));
   if (ws.focused) gtk_window_present(st.window);

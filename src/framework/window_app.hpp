@@ -19,16 +19,27 @@ struct InvokeRequest {
 };
 
 // Settles one request; either function may be called once, on the main thread, now or later.
+// The value is taken by value so that a large text moves on instead of being copied.
 struct InvokeReply {
-  std::function<void(const Json&)> resolve;
+  std::function<void(Json)> resolve;
   std::function<void(const Json&)> reject;
+  std::function<void(std::string)> resolve_json_text;  // the value already written as JSON text
 };
 
 // Returns false for a name it does not serve; the bridge then rejects it as not found.
 using InvokeHandler = std::function<bool(const InvokeRequest&, const InvokeReply&)>;
 
-enum class FrameworkWindowEvent { CloseRequested, Resized, Moved, Focused, ScaleChanged, Destroyed };
+enum class FrameworkWindowEvent {
+  CloseRequested,
+  Resized,
+  Moved,
+  Focused,
+  ScaleChanged,
+  Destroyed
+};
 using WindowEventHandler = std::function<void(FrameworkWindowEvent)>;
+// Receives the framework's own log lines (a crashed web process, for one).
+using LogHandler = std::function<void(const std::string& message)>;
 
 // Thread-safe: sends one event with a JSON payload (already serialised) to the page.
 using EventSink = std::function<void(const std::string& event, const std::string& payload_json)>;
@@ -46,13 +57,14 @@ class WindowApp {
 
   // Initialises GTK; fails when there is no display.
   static std::expected<std::unique_ptr<WindowApp>, std::string> build(int& argc, char**& argv,
-                                                                       FrameworkOptions options);
+                                                                      FrameworkOptions options);
 
   void add_opener_plugin(bool open_link_clicks);
   void add_dialog_plugin();
   void add_fs_plugin();  // no folder watch
   void set_command_handler(InvokeHandler handler);
   void set_window_event_handler(WindowEventHandler handler);
+  void set_log_handler(LogHandler handler);
   EventSink event_sink();
 
   // Creates the window from the context and runs the event loop until it closes.

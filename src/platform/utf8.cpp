@@ -1,5 +1,7 @@
 #include "platform/utf8.hpp"
 
+#include <simdjson.h>
+
 namespace wh {
 namespace {
 enum class Kind { Valid, Invalid, Truncated };
@@ -38,13 +40,14 @@ Scan scan(std::string_view s, std::size_t i) {
 }
 }  // namespace
 
+Utf8Step utf8_step(std::string_view bytes, std::size_t i) {
+  const auto s = scan(bytes, i);
+  return {s.kind == Kind::Valid, s.length};
+}
+
 bool is_valid_utf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto s = scan(bytes, i);
-    if (s.kind != Kind::Valid) return false;
-    i += s.length;
-  }
-  return true;
+  // Vectorised: files of many megabytes are checked whole before they are sent.
+  return simdjson::validate_utf8(bytes.data(), bytes.size());
 }
 
 std::string decode_utf8_lossy(std::string_view bytes) {

@@ -33,9 +33,14 @@ struct CommandCall {
 using CommandResult = std::expected<Json, std::string>;
 using CommandHandler = std::function<CommandResult(const CommandCall&)>;
 
+// The same answer written straight as JSON text: a large listing then never becomes thousands
+// of JSON nodes on its way to the page.
+using JsonTextHandler = std::function<std::expected<std::string, std::string>(const CommandCall&)>;
+
 struct CommandEntry {
   std::string name;
   CommandHandler handler;
+  JsonTextHandler json_text;  // when set, the bridge answers through it instead
 };
 
 // Argument decoders, one per kind; each names its key.
@@ -73,8 +78,7 @@ std::expected<std::optional<std::string>, std::string> decode(const OptionalText
 std::expected<std::uint64_t, std::string> decode(const SizeArg&, const CommandCall&);
 std::expected<std::uint16_t, std::string> decode(const U16Arg&, const CommandCall&);
 std::expected<bool, std::string> decode(const BoolArg&, const CommandCall&);
-std::expected<std::vector<std::string>, std::string> decode(const TextListArg&,
-                                                            const CommandCall&);
+std::expected<std::vector<std::string>, std::string> decode(const TextListArg&, const CommandCall&);
 std::expected<AppHandle, std::string> decode(const AppHandleArg&, const CommandCall&);
 
 namespace detail {
@@ -118,7 +122,8 @@ CommandEntry make_command(std::string name, F fn, Decoders... decoders) {
       };
       (void)step;  // unused by commands without arguments
       return (step(std::get<I>(values), std::get<I>(std::tie(decoders...))) && ...);
-    }(std::index_sequence_for<Decoders...>{});
+    }
+    (std::index_sequence_for<Decoders...>{});
     if (!ok) return std::unexpected(std::move(error));
     return std::apply(
         [&](auto&... slots) -> CommandResult {

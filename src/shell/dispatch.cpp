@@ -17,9 +17,18 @@ const CommandEntry* CommandTable::find(std::string_view name) const {
 bool dispatch_command(const CommandTable& table, const CommandCall& call, const Responder& reply) {
   const auto* entry = table.find(call.command);
   if (entry == nullptr) return false;
+  if (entry->json_text && reply.resolve_json_text) {
+    auto text = entry->json_text(call);
+    if (text) {
+      reply.resolve_json_text(std::move(*text));
+    } else {
+      reply.reject(Json(text.error()));
+    }
+    return true;
+  }
   auto result = entry->handler(call);
   if (result) {
-    reply.resolve(*result);
+    reply.resolve(std::move(*result));
   } else {
     reply.reject(Json(result.error()));
   }

@@ -9,8 +9,9 @@ namespace wh {
 
 // How the bridge settles one request.
 struct Responder {
-  std::function<void(const Json&)> resolve;
+  std::function<void(Json)> resolve;
   std::function<void(const Json&)> reject;
+  std::function<void(std::string)> resolve_json_text;  // optional: an answer already written
 };
 
 // Commands looked up by exact name.

@@ -29,12 +29,18 @@ bool automation_requested(int argc, char** argv) {
 
 WindowEvent shell_event(FrameworkWindowEvent event) {
   switch (event) {
-    case FrameworkWindowEvent::CloseRequested: return WindowEvent::CloseRequested;
-    case FrameworkWindowEvent::Resized: return WindowEvent::Resized;
-    case FrameworkWindowEvent::Moved: return WindowEvent::Moved;
-    case FrameworkWindowEvent::Focused: return WindowEvent::Focused;
-    case FrameworkWindowEvent::ScaleChanged: return WindowEvent::ScaleChanged;
-    case FrameworkWindowEvent::Destroyed: return WindowEvent::Destroyed;
+    case FrameworkWindowEvent::CloseRequested:
+      return WindowEvent::CloseRequested;
+    case FrameworkWindowEvent::Resized:
+      return WindowEvent::Resized;
+    case FrameworkWindowEvent::Moved:
+      return WindowEvent::Moved;
+    case FrameworkWindowEvent::Focused:
+      return WindowEvent::Focused;
+    case FrameworkWindowEvent::ScaleChanged:
+      return WindowEvent::ScaleChanged;
+    case FrameworkWindowEvent::Destroyed:
+      return WindowEvent::Destroyed;
   }
   return WindowEvent::Destroyed;
 }
@@ -49,7 +55,8 @@ int run(int argc, char** argv) {
   open_desktop_log();
   app_log("[wrenhaven] Desktop app starting...");
 
-  auto built = WindowApp::build(argc, argv, FrameworkOptions{.automation = automation_requested(argc, argv)});
+  auto built = WindowApp::build(argc, argv,
+                                FrameworkOptions{.automation = automation_requested(argc, argv)});
   if (!built) return fatal("error while running the application: " + built.error());
   auto& app = **built;
   app.add_opener_plugin(true);
@@ -61,9 +68,12 @@ int run(int argc, char** argv) {
   }};
   app.set_command_handler([handle](const InvokeRequest& request, const InvokeReply& reply) {
     CommandCall call{request.command, request.args, request.bytes_payload, handle};
-    return dispatch_command(command_table(), call, Responder{reply.resolve, reply.reject});
+    return dispatch_command(command_table(), call,
+                            Responder{reply.resolve, reply.reject, reply.resolve_json_text});
   });
-  app.set_window_event_handler([](FrameworkWindowEvent event) { handle_window_event(shell_event(event)); });
+  app.set_window_event_handler(
+      [](FrameworkWindowEvent event) { handle_window_event(shell_event(event)); });
+  app.set_log_handler([](const std::string& message) { app_log(message); });
 
   auto context = run_on_thread_with_stack<AppContext>(
       kContextStackBytes, [] { return create_app_context(PageFileTable::embedded()); });

@@ -36,12 +36,24 @@ std::vector<CommandEntry> file_commands() {
   commands.push_back(make_command(
       "list_directory", [](std::string path) { return listing_json(list_directory(path)); },
       TextArg{"path"}));
-  commands.push_back(make_command(
+  auto tree = make_command(
       "list_directory_tree",
       [](std::string path, std::uint64_t max_depth) {
         return listing_json(list_directory_tree(path, max_depth));
       },
-      TextArg{"path"}, SizeArg{"maxDepth"}));
+      TextArg{"path"}, SizeArg{"maxDepth"});
+  tree.json_text = [](const CommandCall& call) -> std::expected<std::string, std::string> {
+    auto path = decode(TextArg{"path"}, call);
+    if (!path) return std::unexpected(std::move(path.error()));
+    auto max_depth = decode(SizeArg{"maxDepth"}, call);
+    if (!max_depth) return std::unexpected(std::move(max_depth.error()));
+    auto listing = list_directory_tree(*path, *max_depth);
+    if (!listing) return std::unexpected(std::move(listing.error()));
+    std::string text;
+    append_file_nodes_json(text, *listing);
+    return text;
+  };
+  commands.push_back(std::move(tree));
   return commands;
 }
 }  // namespace wh

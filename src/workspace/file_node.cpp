@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <numeric>
 
+#include "platform/json_text.hpp"
 #include "platform/text_rules.hpp"
 
 namespace wh {
@@ -45,6 +46,25 @@ Json file_nodes_json(std::vector<FileNode>&& nodes) {
   list.get_ref<Json::array_t&>().reserve(nodes.size());
   for (auto& node : nodes) list.push_back(node_json(std::move(node)));
   return list;
+}
+
+void append_file_nodes_json(std::string& out, const std::vector<FileNode>& nodes) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const auto& node = nodes[i];
+    out += i == 0 ? R"({"name":)" : R"(,{"name":)";
+    append_json_string(out, node.name);
+    out += R"(,"path":)";
+    append_json_string(out, node.path);
+    out += node.is_dir ? R"(,"is_dir":true,"children":)" : R"(,"is_dir":false,"children":)";
+    if (node.children) {
+      append_file_nodes_json(out, *node.children);
+    } else {
+      out += "null";
+    }
+    out.push_back('}');
+  }
+  out.push_back(']');
 }
 
 std::string child_path(std::string_view folder, std::string_view name) {

@@ -28,6 +28,8 @@ void to_json(Json& json, const FileNode& node);
 void to_json(Json& json, const WorkspaceInfo& info);
 // A listing as JSON, taking the strings over instead of copying them.
 Json file_nodes_json(std::vector<FileNode>&& nodes);
+// The same listing written straight as JSON text.
+void append_file_nodes_json(std::string& out, const std::vector<FileNode>& nodes);
 
 // The path of an entry of `folder`: a "/" goes between unless the folder already ends in one.
 std::string child_path(std::string_view folder, std::string_view name);

@@ -48,7 +48,9 @@ TEST(Navigation, OnlyThePageOriginLoads) {
   const Case cases[] = {
       {{.uri = "wrenhaven://localhost/", .page_origin = origin}, NavigationVerdict::Allow},
       {{.uri = "wrenhaven://localhost/index.html#x", .page_origin = origin}, NavigationVerdict::Allow},
-      {{.uri = "about:blank", .page_origin = origin}, NavigationVerdict::Allow},
+      // Leaving for a blank document would leave the window empty, with the bridge still there.
+      {{.uri = "about:blank", .page_origin = origin}, NavigationVerdict::Refuse},
+      {{.uri = "about:srcdoc", .page_origin = origin}, NavigationVerdict::Refuse},
       {{.uri = "wrenhaven://localhost.evil/", .page_origin = origin}, NavigationVerdict::Refuse},
       {{.uri = "https://x.test/", .page_origin = origin}, NavigationVerdict::Refuse},
       {{.uri = "https://x.test/", .page_origin = origin, .new_window = true, .link_click = true,

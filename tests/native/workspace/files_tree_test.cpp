@@ -190,5 +190,30 @@ TEST(FilesTree, CommandsAnswerWithNodeObjects) {
   EXPECT_TRUE((*flat)[0]["children"].is_null());
   EXPECT_FALSE(test::run_file_command("list_directory_tree", Json{{"path", root}}).has_value());
 }
+// The bridge answers the tree through its text writer: it must say exactly what the JSON of
+// the records says, errors included.
+TEST(FilesTree, TheTreeWrittenAsTextMatchesItsJson) {
+  TempDir dir;
+  make_entries(dir.path(), {"中文/a \"q\".txt", "sub/deeper/x", "b\\c.md"});
+  const std::string root = dir.path().string();
+  const auto commands = file_commands();
+  const auto entry =
+      std::ranges::find(commands, std::string("list_directory_tree"), &CommandEntry::name);
+  ASSERT_NE(entry, commands.end());
+  ASSERT_TRUE(entry->json_text);
+  AppHandle app;
+  for (const Json& args : {Json{{"path", root}, {"maxDepth", 5u}}, Json{{"path", root}},
+                           Json{{"path", root + "/missing"}, {"maxDepth", 1u}}}) {
+    const CommandCall call{"list_directory_tree", args, false, app};
+    const auto json = entry->handler(call);
+    const auto text = entry->json_text(call);
+    ASSERT_EQ(json.has_value(), text.has_value()) << args;
+    if (json) {
+      EXPECT_EQ(*text, dump_json(*json));
+    } else {
+      EXPECT_EQ(text.error(), json.error());
+    }
+  }
+}
 }  // namespace
 }  // namespace wh

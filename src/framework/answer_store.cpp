@@ -1,0 +1,27 @@
+#include "framework/answer_store.hpp"
+
+#include <random>
+
+namespace wh {
+
+std::string AnswerStore::keep(Answer answer) {
+  static std::random_device random;
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string path(kAnswerPathPrefix);
+  for (int i = 0; i < 4; ++i) {
+    const auto bits = random();
+    for (int k = 0; k < 8; ++k) path.push_back(hex[(bits >> (4 * k)) & 15]);
+  }
+  answers_.insert_or_assign(path, std::move(answer));
+  return path;
+}
+
+std::optional<AnswerStore::Answer> AnswerStore::take(std::string_view path) {
+  const auto found = answers_.find(path);
+  if (found == answers_.end()) return std::nullopt;
+  auto answer = std::move(found->second);
+  answers_.erase(found);
+  return answer;
+}
+
+}  // namespace wh

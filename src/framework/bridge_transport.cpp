@@ -1,0 +1,178 @@
+// How calls reach the native side and how their answers go back. The page's invoke posts
+// {cmd, args: JSON text} as a script message with reply, or posts {cmd, args} as JSON text to
+// the page scheme when the request is large. Either way the answer is an envelope of JSON text
+// (reply_envelope.hpp); a large answer is fetched afterwards from the page scheme as raw bytes.
+#include <malloc.h>
+
+#include <memory>
+#include <string>
+
+#include "framework/app_state.hpp"
+#include "framework/page_scheme.hpp"
+#include "framework/reply_holder.hpp"
+#include "platform/json_text.hpp"
+
+namespace wh {
+namespace {
+constexpr const char* kInvalidMessage = "invalid bridge message";
+// Freeing a buffer this large gives its memory back to the system at once.
+constexpr std::size_t kTrimAfterBytes = 4 * 1024 * 1024;
+
+using ValuePtr = std::unique_ptr<JSCValue, decltype(&g_object_unref)>;
+using Text = std::unique_ptr<char, decltype(&g_free)>;
+
+ValuePtr property(JSCValue* object, const char* name) {
+  return ValuePtr(jsc_value_object_get_property(object, name), &g_object_unref);
+}
+
+std::string text_of(JSCValue* value) {
+  Text text(jsc_value_to_string(value), &g_free);
+  return text ? std::string(text.get()) : std::string();
+}
+
+std::string invalid_args(const std::string& command, const std::string& why) {
+  return "invalid args for command `" + command + "`: " + why;
+}
+
+// {cmd, bytes?, args?}: args as JSON text (the page's invoke) or any value posted by hand.
+std::expected<InvokeRequest, std::string> read_message(JSCValue* message) {
+  if (!jsc_value_is_object(message)) return std::unexpected(std::string(kInvalidMessage));
+  InvokeRequest request;
+  const auto cmd = property(message, "cmd");
+  if (!cmd || !jsc_value_is_string(cmd.get()))
+    return std::unexpected(std::string(kInvalidMessage) + ": `cmd` must be a string");
+  request.command = text_of(cmd.get());
+  const auto bytes = property(message, "bytes");
+  if (bytes && !jsc_value_is_undefined(bytes.get())) {
+    if (!jsc_value_is_boolean(bytes.get()))
+      return std::unexpected(std::string(kInvalidMessage) + ": `bytes` must be a boolean");
+    request.bytes_payload = jsc_value_to_boolean(bytes.get()) != FALSE;
+  }
+  const auto args = property(message, "args");
+  if (!args || jsc_value_is_undefined(args.get())) {
+    request.args = Json::object();
+    return request;
+  }
+  std::string text;
+  if (jsc_value_is_string(args.get())) {
+    text = text_of(args.get());
+  } else {
+    Text json(jsc_value_to_json(args.get(), 0), &g_free);
+    if (!json) {
+      jsc_context_clear_exception(jsc_value_get_context(args.get()));
+      return std::unexpected(invalid_args(request.command, "the arguments cannot be read as JSON"));
+    }
+    text = json.get();
+  }
+  auto parsed = parse_json_text(std::move(text));
+  if (!parsed) return std::unexpected(invalid_args(request.command, parsed.error()));
+  request.args = std::move(*parsed);
+  return request;
+}
+
+std::expected<InvokeRequest, std::string> read_posted_call(std::string body) {
+  auto parsed = parse_json_text(std::move(body));
+  if (!parsed) return std::unexpected(std::string(kInvalidMessage) + ": " + parsed.error());
+  auto& message = *parsed;
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string())
+    return std::unexpected(std::string(kInvalidMessage) + ": `cmd` must be a string");
+  InvokeRequest request;
+  request.command = message["cmd"].get<std::string>();
+  request.args = message.contains("args") ? std::move(message["args"]) : Json::object();
+  return request;
+}
+
+InvokeReply reply_through(const std::shared_ptr<ReplyHolder>& holder) {
+  return InvokeReply{[holder](Json v) { holder->resolve(std::move(v)); },
+                     [holder](const Json& e) { holder->reject(e); },
+                     [holder](std::string json) { holder->resolve_json_text(std::move(json)); }};
+}
+
+std::string read_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (stream == nullptr) return body;
+  char piece[64 * 1024];
+  for (;;) {
+    const gssize got = g_input_stream_read(stream, piece, sizeof piece, nullptr, nullptr);
+    if (got <= 0) break;
+    body.append(piece, static_cast<std::size_t>(got));
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+void finish_text(WebKitURISchemeRequest* request, std::string text, const char* type, int status,
+                 const char* reason) {
+  GBytes* body = bytes_taking(std::move(text));
+  finish_scheme_request(request, body, type, status, reason, nullptr);
+  g_bytes_unref(body);
+}
+}  // namespace
+
+GBytes* bytes_taking(std::string text) {
+  auto owned = std::make_unique<std::string>(std::move(text));
+  const auto* data = owned->data();
+  const auto size = owned->size();
+  return g_bytes_new_with_free_func(
+      data, size,
+      [](gpointer p) {
+        std::unique_ptr<std::string> text(static_cast<std::string*>(p));
+        const bool large = text->capacity() >= kTrimAfterBytes;
+        text.reset();
+        if (large) malloc_trim(0);
+      },
+      owned.release());
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
+                           WebKitScriptMessageReply* raw_reply, gpointer data) {
+  auto& st = *static_cast<WindowApp::State*>(data);
+  JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  webkit_script_message_reply_ref(raw_reply);
+  auto holder = std::make_shared<ReplyHolder>(
+      [raw_reply, context](std::string envelope) {
+        JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+        webkit_script_message_reply_return_value(raw_reply, value);
+        g_object_unref(value);
+        webkit_script_message_reply_unref(raw_reply);
+        g_object_unref(context);
+      },
+      st.answers);
+  const auto reply = reply_through(holder);
+  auto request = read_message(message);
+  if (!request) {
+    reply.reject(Json(request.error()));
+    return TRUE;
+  }
+  route_request(st, *request, reply);
+  return TRUE;
+}
+
+void serve_bridge_request(WebKitURISchemeRequest* request, WindowApp::State& st) {
+  const std::string_view path = webkit_uri_scheme_request_get_path(request);
+  if (path.starts_with(kAnswerPathPrefix)) {
+    auto answer = st.answers->take(path);
+    if (!answer)
+      return finish_text(request, "Not Found", "text/plain; charset=utf-8", 404, "Not Found");
+    const char* type = answer->text ? "text/plain; charset=utf-8" : "application/json";
+    return finish_text(request, std::move(answer->body), type, 200, "OK");
+  }
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (path != kCallPath || method == nullptr || std::string_view(method) != "POST")
+    return finish_text(request, "Not Found", "text/plain; charset=utf-8", 404, "Not Found");
+
+  g_object_ref(request);
+  auto holder = std::make_shared<ReplyHolder>(
+      [request](std::string envelope) {
+        finish_text(request, std::move(envelope), "application/json", 200, "OK");
+        g_object_unref(request);
+      },
+      st.answers);
+  const auto reply = reply_through(holder);
+  auto call = read_posted_call(read_body(request));
+  if (!call) return reply.reject(Json(call.error()));
+  route_request(st, *call, reply);
+}
+
+}  // namespace wh

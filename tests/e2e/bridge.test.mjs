@@ -1,0 +1,194 @@
+// The bridge in the real window: answers arrive in the order the native side wrote them, large
+// answers and requests arrive whole, and bad calls, a crashed web process or a navigation away
+// never leave the window broken.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { makeHome } from './fixture-env.mjs';
+import { sleep, startApp, startDriver, waitFor } from './webdriver.mjs';
+
+let home;
+let driver;
+let app;
+
+before(async () => {
+  home = makeHome('wh-e2e-bridge-');
+  driver = await startDriver(home.env);
+  app = await startApp(driver);
+});
+
+after(async () => {
+  await app?.end();
+  await driver?.stop();
+  home?.remove();
+});
+
+// Runs the script's promise in the page; its value, or {thrown} with the rejection.
+const inPage = (body, args = []) =>
+  app.execAsync(
+    `const done = arguments[arguments.length - 1];
+    const I = window.__WRENHAVEN_INTERNALS__;
+    (async () => { ${body} })().then(done, (e) => done({ thrown: e }));`,
+    args,
+  );
+
+const keysOf = `function keysOf(nodes, out = new Set()) {
+  for (const n of nodes) { out.add(Object.keys(n).join()); if (n.children) keysOf(n.children, out); }
+  return [...out];
+}`;
+
+test('records arrive in their field order: workspace info, a tree, the git log', async () => {
+  const work = join(home.root, 'order');
+  for (const dir of ['src/中文', 'docs']) mkdirSync(join(work, dir), { recursive: true });
+  for (const file of ['src/中文/a.ts', 'src/b.ts', 'docs/README.md', 'z.txt']) writeFileSync(join(work, file), 'x');
+  // A tree large enough to travel the large-answer road.
+  const big = join(work, 'big');
+  mkdirSync(big);
+  for (let i = 0; i < 3000; i++) writeFileSync(join(big, `file_${i}.txt`), '');
+  const git = (...args) => execFileSync('git', args, { cwd: work, env: { ...process.env, ...home.env } });
+  git('init', '-q');
+  git('-c', 'user.name=测试', '-c', 'user.email=t@example.com', 'commit', '-q', '--allow-empty', '-m', '第一个');
+  git('-c', 'user.name=测试', '-c', 'user.email=t@example.com', 'commit', '-q', '--allow-empty', '-m', 'second');
+
+  const seen = await inPage(
+    `${keysOf}
+    const [work] = arguments;
+    const infos = [];
+    for (const p of [work, work + '/src', '/', work + '/src/中文']) infos.push(Object.keys(await I.invoke('get_workspace_info', { path: p })).join());
+    const tree = await I.invoke('list_directory_tree', { path: work, maxDepth: 10 });
+    const log = await I.invoke('git_log', { cwd: work, count: 5 });
+    return { infos, tree: keysOf(tree), count: tree.length, log: log.map((c) => Object.keys(c).join()), message: log[1].message };`,
+    [work],
+  );
+  assert.deepEqual(seen.infos, Array(4).fill('path,name'));
+  assert.deepEqual(seen.tree, ['name,path,is_dir,children']);
+  assert.equal(seen.count, 5);
+  assert.deepEqual(seen.log, ['hash,short_hash,author,date,message', 'hash,short_hash,author,date,message']);
+  assert.equal(seen.message, '第一个');
+});
+
+test('large answers and requests arrive whole, byte for byte', async () => {
+  const dir = join(home.root, 'large');
+  mkdirSync(dir);
+  const binary = randomBytes(3 * 1024 * 1024 + 1);
+  writeFileSync(join(dir, 'blob.bin'), binary);
+  const line = '第一行 "quoted" \\ back\ttab é 😀\r\n';
+  const text = line.repeat(Math.ceil((2 * 1024 * 1024) / Buffer.byteLength(line)));
+  writeFileSync(join(dir, 'text.txt'), text);
+
+  const got = await inPage(
+    `const [dir] = arguments;
+    const b64 = await I.invoke('read_file_binary', { path: dir + '/blob.bin' });
+    const text = await I.invoke('read_file', { path: dir + '/text.txt' });
+    await I.invoke('write_file', { path: dir + '/copy.txt', content: text + '末尾' });
+    const small = await I.invoke('read_file', { path: dir + '/missing.txt' }).catch((e) => ({ rejected: e }));
+    return { b64, textLength: text.length, same: text === (await I.invoke('read_file', { path: dir + '/copy.txt' })).slice(0, -2), small };`,
+    [dir],
+  );
+  assert.equal(got.b64, binary.toString('base64'));
+  assert.equal(got.textLength, text.length);
+  assert.equal(got.same, true);
+  assert.equal(readFileSync(join(dir, 'copy.txt'), 'utf8'), text + '末尾');
+  assert.equal(typeof got.small.rejected, 'string', 'a rejection carries the error text itself');
+  assert.match(got.small.rejected, /^读取文件失败: /);
+});
+
+test('arguments the bridge cannot carry are rejected at once, naming the command and key', async () => {
+  const got = await inPage(`
+    const deep = (n) => { let o = 1; for (let i = 0; i < n; i++) o = { a: o }; return o; };
+    const cyclic = { name: 'x' }; cyclic.self = cyclic;
+    const calls = {
+      deep: I.invoke('path_exists', { path: '/', extra: deep(30000) }),
+      deeper: I.invoke('path_exists', { path: '/', extra: deep(100000) }),
+      cyclic: I.invoke('path_exists', { path: '/', extra: cyclic }),
+      fn: I.invoke('path_exists', { path: '/', extra: [1, () => 2] }),
+      big: I.invoke('path_exists', { path: '/', n: 10n }),
+    };
+    const out = {};
+    for (const [k, p] of Object.entries(calls)) out[k] = await Promise.race([
+      p.then((v) => ({ resolved: v }), (e) => e),
+      new Promise((r) => setTimeout(() => r('unsettled'), 5000)),
+    ]);
+    out.after = await I.invoke('path_exists', { path: '/' });
+    return out;`);
+  assert.equal(got.deep, 'invalid args `extra` for command `path_exists`: nested deeper than 1000 levels');
+  assert.equal(got.deeper, got.deep);
+  assert.equal(got.cyclic, 'invalid args `extra` for command `path_exists`: a cyclic structure cannot be sent');
+  assert.equal(got.fn, 'invalid args `extra` for command `path_exists`: a function cannot be sent');
+  assert.equal(got.big, 'invalid args `n` for command `path_exists`: a BigInt cannot be sent');
+  assert.equal(got.after, true);
+});
+
+test('a malformed message posted by hand is rejected and the application lives on', async () => {
+  const got = await inPage(`
+    const post = (m) => window.webkit.messageHandlers.wrenhaven.postMessage(m).then(JSON.parse);
+    return {
+      bytes: await post({ cmd: 'path_exists', bytes: 'yes', args: { path: '/' } }),
+      cmd: await post({ cmd: 5 }),
+      args: await post({ cmd: 'path_exists', args: '{"path":' }),
+      after: await I.invoke('path_exists', { path: '/' }),
+    };`);
+  assert.deepEqual(got.bytes, { ok: false, error: 'invalid bridge message: `bytes` must be a boolean' });
+  assert.deepEqual(got.cmd, { ok: false, error: 'invalid bridge message: `cmd` must be a string' });
+  assert.equal(got.args.ok, false);
+  assert.match(got.args.error, /^invalid args for command `path_exists`: /);
+  assert.equal(got.after, true);
+});
+
+test('the window never leaves the page, not even for about:blank', async () => {
+  await app.exec(`location.href = 'about:blank';`);
+  await sleep(1500);
+  const where = await app.exec(`return [location.href, !!window.__WRENHAVEN_INTERNALS__, document.body.childElementCount > 0];`);
+  assert.deepEqual(where, ['wrenhaven://localhost/', true, true]);
+});
+
+// The window process of this run, and its web process.
+function pids() {
+  const mine = (pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`HOME=${home.root}`);
+    } catch {
+      return false;
+    }
+  };
+  const all = readdirSync('/proc').filter((n) => /^\d+$/.test(n));
+  const comm = (pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+    } catch {
+      return '';
+    }
+  };
+  const parent = (pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1];
+    } catch {
+      return '';
+    }
+  };
+  const window = all.find((p) => comm(p).startsWith('wrenhaven') && mine(p));
+  const web = all.filter((p) => comm(p).startsWith('WebKitWebProces') && parent(p) === window);
+  return { window, web };
+}
+
+test('a crashed web process is logged and the page loaded again', async () => {
+  const before = pids();
+  assert.ok(before.window && before.web.length > 0, 'found the window and its web process');
+  for (const pid of before.web) process.kill(Number(pid), 'SIGKILL');
+  const log = await waitFor(
+    async () => {
+      const now = pids();
+      if (!now.web.length || now.web.some((p) => before.web.includes(p))) return false;
+      const ready = await app.exec(`return !!window.__WRENHAVEN_INTERNALS__ && document.readyState === 'complete';`);
+      if (!ready) return false;
+      return inPage(`return I.invoke('read_desktop_log');`);
+    },
+    30000,
+    'the page to come back',
+  );
+  assert.match(log, /\[wrenhaven\] Web process crashed; reloading the page/);
+  assert.equal(await inPage(`return I.invoke('path_exists', { path: '/' });`), true);
+});
