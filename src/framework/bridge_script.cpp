@@ -4,8 +4,8 @@ namespace wh {
 // Injected at document start into the top frame. Arguments go out as JSON text, checked first
 // for what JSON cannot carry; a large request is posted to the page scheme instead of the
 // script message. Every answer is an envelope of JSON text, so that members arrive in the order
-// the native side wrote them and a rejection carries exactly the error value; a large answer is
-// fetched from the address the envelope names.
+// the native side wrote them and a rejection carries exactly the error value; a large answer
+// comes beside its envelope, unescaped.
 const char* bridge_script() {
   return R"JS((function () {
   'use strict';
@@ -54,7 +54,13 @@ const char* bridge_script() {
   function failure(e) {
     return typeof e === 'string' ? e : String((e && e.message) || e);
   }
+  // reply: the envelope's JSON text, or [envelope, payload] for a large answer.
   function settle(reply) {
+    var payload;
+    if (Array.isArray(reply)) {
+      payload = reply[1];
+      reply = reply[0];
+    }
     var answer;
     try {
       answer = JSON.parse(reply);
@@ -62,12 +68,17 @@ const char* bridge_script() {
       throw 'no answer';
     }
     if (!answer.ok) throw answer.error;
-    if (answer.answer === undefined) return answer.value;
-    return fetch(answer.answer, { cache: 'no-store' }).then(
+    if (answer.text) return answer.answer === undefined ? payload : fetched(answer.answer, true);
+    if (answer.json) return JSON.parse(payload);
+    if (answer.answer !== undefined) return fetched(answer.answer, false);
+    return answer.value;
+  }
+  function fetched(address, text) {
+    return fetch(address, { cache: 'no-store' }).then(
       function (response) {
         if (!response.ok) throw 'no answer';
         return response.text();
-      }).then(function (text) { return answer.text ? text : JSON.parse(text); },
+      }).then(function (body) { return text ? body : JSON.parse(body); },
       function (e) { throw failure(e); });
   }
   function send(cmd, args) {

@@ -1,7 +1,8 @@
 // How calls reach the native side and how their answers go back. The page's invoke posts
 // {cmd, args: JSON text} as a script message with reply, or posts {cmd, args} as JSON text to
 // the page scheme when the request is large. Either way the answer is an envelope of JSON text
-// (reply_envelope.hpp); a large answer is fetched afterwards from the page scheme as raw bytes.
+// (reply_envelope.hpp), with a large answer beside it as a script string of its own; a posted
+// call's large answer is fetched afterwards from the page scheme.
 #include <malloc.h>
 
 #include <memory>
@@ -130,15 +131,25 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
   auto& st = *static_cast<WindowApp::State*>(data);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
   webkit_script_message_reply_ref(raw_reply);
-  auto holder = std::make_shared<ReplyHolder>(
-      [raw_reply, context](std::string envelope) {
-        JSCValue* value = jsc_value_new_string(context, envelope.c_str());
-        webkit_script_message_reply_return_value(raw_reply, value);
-        g_object_unref(value);
-        webkit_script_message_reply_unref(raw_reply);
-        g_object_unref(context);
-      },
-      st.answers);
+  auto holder = std::make_shared<ReplyHolder>([raw_reply, context](Envelope envelope) {
+    JSCValue* value = nullptr;
+    if (!envelope.payload) {
+      value = jsc_value_new_string(context, envelope.json.c_str());
+    } else {
+      // [envelope, payload]: the payload's bytes become a script string once, unescaped.
+      GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
+      g_ptr_array_add(items, jsc_value_new_string(context, envelope.json.c_str()));
+      GBytes* bytes = bytes_taking(std::move(*envelope.payload));
+      g_ptr_array_add(items, jsc_value_new_string_from_bytes(context, bytes));
+      g_bytes_unref(bytes);
+      value = jsc_value_new_array_from_garray(context, items);
+      g_ptr_array_unref(items);
+    }
+    webkit_script_message_reply_return_value(raw_reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(raw_reply);
+    g_object_unref(context);
+  });
   const auto reply = reply_through(holder);
   auto request = read_message(message);
   if (!request) {
@@ -163,12 +174,10 @@ void serve_bridge_request(WebKitURISchemeRequest* request, WindowApp::State& st)
     return finish_text(request, "Not Found", "text/plain; charset=utf-8", 404, "Not Found");
 
   g_object_ref(request);
-  auto holder = std::make_shared<ReplyHolder>(
-      [request](std::string envelope) {
-        finish_text(request, std::move(envelope), "application/json", 200, "OK");
-        g_object_unref(request);
-      },
-      st.answers);
+  auto holder = std::make_shared<ReplyHolder>([request, answers = st.answers](Envelope envelope) {
+    finish_text(request, single_text(std::move(envelope), *answers), "application/json", 200, "OK");
+    g_object_unref(request);
+  });
   const auto reply = reply_through(holder);
   auto call = read_posted_call(read_body(request));
   if (!call) return reply.reject(Json(call.error()));

@@ -1,7 +1,6 @@
 #pragma once
 // Owns one pending answer; answers exactly once, "no answer" if dropped.
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "framework/reply_envelope.hpp"
@@ -10,12 +9,11 @@ namespace wh {
 
 class ReplyHolder {
  public:
-  // Hands the envelope text to the page: as the script message's reply, or as the body of a
-  // posted call's response.
-  using Deliver = std::function<void(std::string envelope)>;
+  // Hands the envelope to the page: as the script message's reply, or as the body of a posted
+  // call's response.
+  using Deliver = std::function<void(Envelope envelope)>;
 
-  ReplyHolder(Deliver deliver, std::shared_ptr<AnswerStore> store)
-      : deliver_(std::move(deliver)), store_(std::move(store)) {}
+  explicit ReplyHolder(Deliver deliver) : deliver_(std::move(deliver)) {}
   ReplyHolder(const ReplyHolder&) = delete;
   ReplyHolder& operator=(const ReplyHolder&) = delete;
   ~ReplyHolder() {
@@ -23,23 +21,22 @@ class ReplyHolder {
   }
 
   void resolve(Json value) {
-    if (!sent_) send(resolve_envelope(std::move(value), *store_));
+    if (!sent_) send(resolve_envelope(std::move(value)));
   }
   void resolve_json_text(std::string json) {
-    if (!sent_) send(resolve_envelope_text(std::move(json), *store_));
+    if (!sent_) send(resolve_envelope_text(std::move(json)));
   }
   void reject(const Json& error) {
     if (!sent_) send(reject_envelope(error));
   }
 
  private:
-  void send(std::string envelope) {
+  void send(Envelope envelope) {
     sent_ = true;
     deliver_(std::move(envelope));
   }
 
   Deliver deliver_;
-  std::shared_ptr<AnswerStore> store_;
   bool sent_ = false;
 };
 

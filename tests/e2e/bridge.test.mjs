@@ -7,23 +7,21 @@ import { randomBytes } from 'node:crypto';
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { makeHome } from './fixture-env.mjs';
-import { sleep, startApp, startDriver, waitFor } from './webdriver.mjs';
+import { launch } from './harness.mjs';
+import { sleep, waitFor } from './webdriver.mjs';
 
-let home;
-let driver;
+let run;
 let app;
+let home;
 
 before(async () => {
-  home = makeHome('wh-e2e-bridge-');
-  driver = await startDriver(home.env);
-  app = await startApp(driver);
+  run = await launch({ prefix: 'wh-e2e-bridge-' });
+  app = run.app;
+  home = run.home;
 });
 
 after(async () => {
-  await app?.end();
-  await driver?.stop();
-  home?.remove();
+  await run?.close();
 });
 
 // Runs the script's promise in the page; its value, or {thrown} with the rejection.
@@ -174,21 +172,24 @@ function pids() {
   return { window, web };
 }
 
+// WebKitWebDriver ends its session when the page crashes, so the window's own log shows the rest:
+// the crash, then the reloaded page calling the bridge again (it starts the back end).
 test('a crashed web process is logged and the page loaded again', async () => {
   const before = pids();
   assert.ok(before.window && before.web.length > 0, 'found the window and its web process');
   for (const pid of before.web) process.kill(Number(pid), 'SIGKILL');
-  const log = await waitFor(
-    async () => {
-      const now = pids();
-      if (!now.web.length || now.web.some((p) => before.web.includes(p))) return false;
-      const ready = await app.exec(`return !!window.__WRENHAVEN_INTERNALS__ && document.readyState === 'complete';`);
-      if (!ready) return false;
-      return inPage(`return I.invoke('read_desktop_log');`);
+  const crash = '[wrenhaven] Web process crashed; reloading the page';
+  const after = await waitFor(
+    () => {
+      const log = run.driver.output();
+      const at = log.indexOf(crash);
+      return at >= 0 && /\[wrenhaven\] (Found wrenhaven command|Backend|Starting)/.test(log.slice(at)) && log.slice(at);
     },
     30000,
-    'the page to come back',
+    'the reloaded page to call the bridge',
   );
-  assert.match(log, /\[wrenhaven\] Web process crashed; reloading the page/);
-  assert.equal(await inPage(`return I.invoke('path_exists', { path: '/' });`), true);
+  assert.ok(after);
+  const now = pids();
+  assert.equal(now.window, before.window, 'the same window lives on');
+  assert.ok(now.web.length > 0 && now.web.every((p) => !before.web.includes(p)), 'with a new web process');
 });
