@@ -6,8 +6,8 @@ import { fileService } from '../services/fileService';
 import { lastPathName } from '../services/treeNode';
 import type { EditorFile } from '../types/editor';
 
-// How often the active tab looks for changes that others (the agent) wrote to its file, and the
-// size above which it only looks when the window regains the focus.
+// How often the active tab looks for changes that others (the agent) wrote to its file (and every
+// tab when the window regains the focus); files above the size are only compared when saved.
 export const DISK_CHECK_INTERVAL_MS = 3_000;
 const DISK_CHECK_MAX_LENGTH = 4 * 1024 * 1024;
 
@@ -240,7 +240,9 @@ export function useEditorFiles(): EditorFilesState {
       }
     };
     const checkAll = () => {
-      if (!document.hidden) void refreshFromDisk(filesRef.current.map((f) => f.path));
+      if (document.hidden) return;
+      const small = filesRef.current.filter((f) => f.content.length <= DISK_CHECK_MAX_LENGTH);
+      void refreshFromDisk(small.map((f) => f.path));
     };
     const timer = setInterval(checkActive, DISK_CHECK_INTERVAL_MS);
     window.addEventListener('focus', checkAll);

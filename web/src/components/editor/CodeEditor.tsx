@@ -14,9 +14,11 @@ import { installWorkers } from '../../editor/monacoSetup';
 import type { EditorFile } from '../../types/editor';
 import type { DiffLine } from '../../types/git';
 
-// The page text follows the model this long after the last keystroke (never per keystroke: a
-// large file's text is costly to copy).
+// The page text follows the model this long after the last keystroke, never per keystroke. A
+// large text is costly to copy, so it follows only when the editor leaves the file; saving
+// reads the model itself.
 export const CONTENT_SYNC_DELAY_MS = 400;
+const IDLE_SYNC_MAX_LENGTH = 1024 * 1024;
 
 const OPTIONS: editor.IStandaloneEditorConstructionOptions = {
   fontSize: 14,
@@ -69,6 +71,15 @@ export function CodeEditor({
   const latest = useRef({ path: file.path, onSave, onContentChange, onLineCount });
   latest.current = { path: file.path, onSave, onContentChange, onLineCount };
   const syncTimers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
+  const unsynced = useRef(new Set<string>());
+
+  const syncNow = (path: string) => {
+    clearTimeout(syncTimers.current.get(path));
+    syncTimers.current.delete(path);
+    unsynced.current.delete(path);
+    const buffer = liveBuffers.get(path);
+    if (buffer) latest.current.onContentChange(path, buffer.text());
+  };
 
   const handleMount: OnMount = (ed, monaco) => {
     editorRef.current = ed;
@@ -86,19 +97,17 @@ export function CodeEditor({
     ed.onDidChangeModelContent(() => {
       const model = ed.getModel();
       if (model) latest.current.onLineCount(model.getLineCount());
-      if (isApplyingOutsideText()) return;
-      const path = latest.current.path;
+      const path = model && pathOfModel(model);
+      if (!path || isApplyingOutsideText()) return;
       liveBuffers.edited(path);
-      const timers = syncTimers.current;
-      clearTimeout(timers.get(path));
-      timers.set(
-        path,
-        setTimeout(() => {
-          timers.delete(path);
-          const buffer = liveBuffers.get(path);
-          if (buffer) latest.current.onContentChange(path, buffer.text());
-        }, CONTENT_SYNC_DELAY_MS),
-      );
+      unsynced.current.add(path);
+      clearTimeout(syncTimers.current.get(path));
+      if (model.getValueLength() <= IDLE_SYNC_MAX_LENGTH) {
+        syncTimers.current.set(
+          path,
+          setTimeout(() => syncNow(path), CONTENT_SYNC_DELAY_MS),
+        );
+      }
     });
     setReady(true);
   };
@@ -112,7 +121,10 @@ export function CodeEditor({
     if (ed.getModel() !== model) {
       const shown = ed.getModel();
       const shownPath = shown && pathOfModel(shown);
-      if (shownPath) saveViewState(shownPath, ed.saveViewState());
+      if (shownPath) {
+        saveViewState(shownPath, ed.saveViewState());
+        if (unsynced.current.has(shownPath)) syncNow(shownPath);
+      }
       decorations.current?.clear();
       ed.setModel(model);
       const state = viewStateOf(file.path);
@@ -151,12 +163,7 @@ export function CodeEditor({
       const model = ed?.getModel();
       const path = model && pathOfModel(model);
       if (ed && path) saveViewState(path, ed.saveViewState());
-      for (const [path, timer] of syncTimers.current) {
-        clearTimeout(timer);
-        const buffer = liveBuffers.get(path);
-        if (buffer) latest.current.onContentChange(path, buffer.text());
-      }
-      syncTimers.current.clear();
+      for (const path of [...unsynced.current]) syncNow(path);
     },
     [],
   );
