@@ -8,6 +8,7 @@ import {
   ResizeEdges,
 } from './components/layout';
 import { ChatView } from './components/chat/ChatView';
+import { EditorPanel } from './components/editor';
 import { ExplorerPanel } from './components/explorer/ExplorerPanel';
 import { SessionsPanel } from './components/sessions/SessionsPanel';
 import { selectSession } from './components/sessions/selectSession';
@@ -85,6 +86,8 @@ export default function App() {
     activeFilePath,
     activeFile,
     handleFileSelect,
+    handleFileClose,
+    handleContentChange,
     handleFileSave,
     handleSaveCurrentFile,
     setActiveFilePath,
@@ -133,7 +136,7 @@ export default function App() {
     restoreLastSession,
     settleUnsavedEdits,
   });
-  const { gitStatus } = useGitStatus(activeProjectPath, activeFilePath, gitPanelVisible);
+  const { gitStatus, diffLines } = useGitStatus(activeProjectPath, activeFilePath, gitPanelVisible);
 
   // ── theme: on the document element before the children paint ──
   useLayoutEffect(() => applyTheme(theme), [theme]);
@@ -379,7 +382,15 @@ export default function App() {
       className={wrapperClass('editor')}
       style={bothPanels ? { width: layout.editorWidth } : undefined}
     >
-      {/* EditorPanel */}
+      <EditorPanel
+        files={openFiles}
+        activeFilePath={activeFilePath}
+        onFileSelect={setActiveFilePath}
+        onFileClose={handleFileClose}
+        onContentChange={handleContentChange}
+        onFileSave={handleFileSave}
+        diffLines={diffLines}
+      />
       {bothPanels && (
         <div
           className={`resize-handle vertical ${editorFirst ? 'at-right' : 'at-left'}${splitterDrag ? ' dragging' : ''}`}
