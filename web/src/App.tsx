@@ -11,6 +11,10 @@ import { ChatView } from './components/chat/ChatView';
 import { EditorPanel } from './components/editor';
 import { ExplorerPanel } from './components/explorer/ExplorerPanel';
 import { SessionsPanel } from './components/sessions/SessionsPanel';
+import { SettingsPanel } from './components/settings/SettingsPanel';
+import { AgentsPanel } from './components/skills/AgentsPanel';
+import { SkillsPanel } from './components/skills/SkillsPanel';
+import { keepListingsOverLoad } from './components/skills/entryLists';
 import { selectSession } from './components/sessions/selectSession';
 import { syncSession } from './components/sessions/syncSession';
 import { useAppFileHandlers } from './hooks/useAppFileHandlers';
@@ -171,7 +175,10 @@ export default function App() {
     if (started.current) return;
     started.current = true;
     const loaded = settingsService.load().then((stored) => {
-      setSettings(stored);
+      setSettings((current) => ({
+        ...stored,
+        ...keepListingsOverLoad(current, INITIAL_APP_SETTINGS, stored),
+      }));
       return stored;
     });
     loaded.catch((error: unknown) => console.error('[App] 加载设置失败:', error));
@@ -317,6 +324,12 @@ export default function App() {
     p === 'editor' ? layout.editorVisible : layout.chatVisible,
   );
 
+  // The skills and agents panels open their files in the editor, shown first.
+  const openFromSidebar = (path: string) => {
+    setLayout((l) => (l.editorVisible ? l : { ...l, editorVisible: true }));
+    void handleFileSelect(path);
+  };
+
   const sidebarContent = (() => {
     switch (activeActivity) {
       case 'sessions':
@@ -359,9 +372,23 @@ export default function App() {
           />
         );
       case 'skills':
-        return null; // SkillsPanel
+        return (
+          <SkillsPanel
+            skills={settings.skills}
+            onSkillsChange={(skills) => setSettings((s) => ({ ...s, skills }))}
+            onFileSelect={openFromSidebar}
+          />
+        );
       case 'agents':
-        return null; // AgentsPanel
+        return (
+          <AgentsPanel
+            agents={settings.agents}
+            onAgentsChange={(agents) => setSettings((s) => ({ ...s, agents }))}
+            activeAgent={activeAgent}
+            onAgentChange={setActiveAgent}
+            onFileSelect={openFromSidebar}
+          />
+        );
       default:
         return null;
     }
@@ -494,7 +521,14 @@ export default function App() {
       </div>
       <Toast toast={toast} />
       {unsavedEditsDialog}
-      {settingsVisible && null /* SettingsPanel */}
+      <SettingsPanel
+        visible={settingsVisible}
+        settings={settings}
+        onSettingsChange={handleSettingsChange}
+        onClose={() => setSettingsVisible(false)}
+        backendPort={backendPort}
+        workspacePath={activeProjectPath}
+      />
     </div>
   );
 }

@@ -47,6 +47,19 @@ describe('SettingsPanel', () => {
     expect(onClose).toHaveBeenCalled();
   });
 
+  it('follows the host until the first edit (opened while the settings still load)', () => {
+    const { rerender, onSave, onClose } = open(INITIAL_APP_SETTINGS);
+    rerender(
+      <SettingsPanel
+        visible
+        settings={{ ...INITIAL_APP_SETTINGS, fontSize: 18 }}
+        onSettingsChange={onSave}
+        onClose={onClose}
+      />,
+    );
+    expect(screen.getByDisplayValue('18')).toBeInTheDocument();
+  });
+
   it('closes on the backdrop only when the press began there; cancel and Escape keep the host untouched', () => {
     const { container, onClose, onSave } = open(INITIAL_APP_SETTINGS);
     const overlay = container.querySelector('.settings-modal-overlay')!;

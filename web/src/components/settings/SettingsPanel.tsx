@@ -55,6 +55,17 @@ export function SettingsPanel({
     }
   }, [visible, latestSettings]);
 
+  // Until the user edits something the dialog follows the host (settings still loading when it
+  // opened, say); from the first edit on, the copy stays as typed.
+  useEffect(() => {
+    if (!visible) return;
+    setDraft((d) => {
+      if (d !== null && d !== base.current) return d;
+      base.current = settings;
+      return settings;
+    });
+  }, [visible, settings]);
+
   useEffect(() => {
     if (!visible) return;
     const onKey = (e: KeyboardEvent) => {

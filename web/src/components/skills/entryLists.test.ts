@@ -1,7 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import { skillGroupFor } from '../../services/skillGroup';
 import type { AgentEntry, SkillEntry } from '../../types/settings';
-import { mergeGlobalSkills, mergeUserAgents, withEnabled } from './entryLists';
+import {
+  keepListingsOverLoad,
+  mergeGlobalSkills,
+  mergeUserAgents,
+  withEnabled,
+} from './entryLists';
 import { groupSkills } from './skillGroups';
 
 const skill = (
@@ -60,6 +65,19 @@ describe('merging a fresh listing', () => {
     ]);
     // "/h/.wrenhaven/agents-old" is not inside the user's agents folder
     expect(mergeUserAgents([agent('/h/.wrenhaven/agents-old/x')], [], folder)).toHaveLength(1);
+  });
+
+  it('keeps listings made before the stored settings arrived', () => {
+    const initial = { skills: [], agents: [] };
+    const stored = {
+      skills: [skill('/h/s/stale', 'global'), skill('rel', 'project', 'manual')],
+      agents: [],
+    };
+    const listedFirst = { skills: [skill('/h/s/new', 'global')], agents: [agent('/h/a')] };
+    expect(keepListingsOverLoad(initial, initial, stored)).toEqual(stored);
+    const kept = keepListingsOverLoad(listedFirst, initial, stored);
+    expect(kept.skills.map((s) => s.path)).toEqual(['/h/s/new', 'rel']);
+    expect(kept.agents.map((a) => a.path)).toEqual(['/h/a']);
   });
 
   it('applies a late switch to the entry of that path in the list of now', () => {

@@ -53,3 +53,21 @@ export function withEnabled<T extends { path: string; enabled: boolean }>(
 }
 
 export const isAbsolutePath = (path: string) => path.startsWith('/');
+
+// The stored settings arrive after the panels may have listed the user's skills and agents:
+// those listings stay instead of being wiped by the load.
+export function keepListingsOverLoad(
+  current: { skills: SkillEntry[]; agents: AgentEntry[] },
+  initial: { skills: SkillEntry[]; agents: AgentEntry[] },
+  stored: { skills: SkillEntry[]; agents: AgentEntry[] },
+): { skills: SkillEntry[]; agents: AgentEntry[] } {
+  const skills =
+    current.skills === initial.skills
+      ? stored.skills
+      : mergeGlobalSkills(
+          stored.skills,
+          current.skills.filter((s) => s.group === 'global'),
+        );
+  const agents = current.agents === initial.agents ? stored.agents : current.agents;
+  return { skills, agents };
+}
