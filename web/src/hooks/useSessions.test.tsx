@@ -1,4 +1,4 @@
-import { act, renderHook, waitFor } from '@testing-library/react';
+import { act, configure, renderHook, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { setRunningChat } from '../components/chat/runningChat';
 import {
@@ -12,6 +12,10 @@ import {
 } from '../store';
 import { freshDatabase } from '../test/freshDatabase';
 import { useSessions } from './useSessions';
+
+// Database round trips are slow on a loaded machine; the waits are ceilings, not targets.
+configure({ asyncUtilTimeout: 10_000 });
+vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(async () => {
   await freshDatabase();

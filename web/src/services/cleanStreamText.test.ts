@@ -3,6 +3,7 @@ import {
   EMPTY_STREAM_TEXT,
   appendStreamText,
   cleanStreamText,
+  streamTextClean,
   streamTextOf,
 } from './cleanStreamText';
 
@@ -40,15 +41,17 @@ it.each([
 
 it('cleans a streamed text chunk by chunk exactly as it cleans the whole', () => {
   const whole =
-    'intro<br/>\n```html\n<div></div>\n```\nmid `<br/>` and<p></p>\n\n\n\n~~~\n<App />\n~~~\ntail<br/>';
+    'intro<br/>\n```html\n<div></div>\n```\nmid `<br/>` and<p></p>\n\n\n\n~~~\n<App />\n~~~\ntail<br/>' +
+    // Paragraphs settle, except where a tag or a blank run reaches across the blank line.
+    '\n\npara one<br/>\n\npara <span\n\nclass="a"></span>two\n\n\n\n\nend `x\n\n<br/>` z\n \nlast';
   // Every split, including splits inside fences, tags and backtick runs.
   for (let size = 1; size <= 7; size++) {
     let text = EMPTY_STREAM_TEXT;
     for (let at = 0; at < whole.length; at += size) {
       text = appendStreamText(text, whole.slice(at, at + size));
     }
-    expect(text.raw).toBe(whole);
-    expect(text.clean).toBe(cleanStreamText(whole));
+    expect(text.settled + text.tail.length).toBe(whole.length);
+    expect(streamTextClean(text)).toBe(cleanStreamText(whole));
   }
   expect(streamTextOf(whole).settled).toBeGreaterThan(whole.indexOf('~~~\ntail'));
 });

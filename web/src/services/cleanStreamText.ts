@@ -39,9 +39,31 @@ function cleanOutsideInlineCode(text: string): string {
 
 export interface CleanedText {
   clean: string;
-  // Where the last closed fenced block ends: nothing before it can change when text is appended.
+  // Up to here nothing can change when text is appended: the end of the last closed fenced
+  // block, or the start of a paragraph after a blank line with no tag left open before it.
   settled: number;
   settledClean: string;
+}
+
+const OPEN_ANGLE = /<[A-Za-z]/g;
+
+// Whether a line leaves a "<tag" without its ">", given how the lines before it left it.
+function tagOpenAfter(line: string, open: boolean): boolean {
+  let state = open;
+  let from = 0;
+  for (;;) {
+    if (state) {
+      const close = line.indexOf('>', from);
+      if (close < 0) return true;
+      state = false;
+      from = close + 1;
+    }
+    OPEN_ANGLE.lastIndex = from;
+    const next = OPEN_ANGLE.exec(line);
+    if (!next) return false;
+    state = true;
+    from = next.index + 1;
+  }
 }
 
 // Fenced code blocks are kept as sent; an unclosed fence holds to the end of the text.
@@ -51,17 +73,29 @@ function cleanFrom(text: string): CleanedText {
   let settledClean = '';
   let proseFrom = 0;
   let fence: { char: string; length: number } | null = null;
+  let tagOpen = false;
+  let previousBlank = false;
   let lineStart = 0;
   while (lineStart < text.length) {
     const newline = text.indexOf('\n', lineStart);
     const lineEnd = newline < 0 ? text.length : newline + 1;
     const line = text.slice(lineStart, newline < 0 ? text.length : newline);
     if (!fence) {
+      if (previousBlank && !tagOpen && lineStart > proseFrom && line.length > 0) {
+        // A new paragraph: what came before is cleaned for good.
+        clean += cleanOutsideInlineCode(text.slice(proseFrom, lineStart));
+        proseFrom = lineStart;
+        settled = lineStart;
+        settledClean = clean;
+      }
       const open = FENCE_OPEN.exec(line);
       if (open && !(open[1][0] === '`' && line.slice(open[0].length).includes('`'))) {
         clean += cleanOutsideInlineCode(text.slice(proseFrom, lineStart));
         proseFrom = lineStart;
         fence = { char: open[1][0], length: open[1].length };
+        tagOpen = false;
+      } else {
+        tagOpen = tagOpenAfter(line, tagOpen);
       }
     } else if (newline >= 0 && lineStart > proseFrom) {
       const trimmed = line.trim();
@@ -77,6 +111,7 @@ function cleanFrom(text: string): CleanedText {
         settledClean = clean;
       }
     }
+    previousBlank = newline >= 0 && line.trim() === '';
     lineStart = lineEnd;
   }
   const rest = text.slice(proseFrom);
@@ -90,27 +125,41 @@ export function cleanStreamText(text: string): string {
   return cleanFrom(text).clean;
 }
 
-// A streamed text kept raw beside its cleaned form, so each appended chunk re-cleans only the
-// part after the last closed fenced block.
+// A streamed text as its settled cleaned part and the raw text after it, so an appended chunk
+// costs only the unsettled tail: no step ever copies the whole answer.
 export interface StreamText {
-  raw: string;
-  clean: string;
-  settled: number;
   settledClean: string;
+  // Raw characters settled so far, and the raw text after them.
+  settled: number;
+  tail: string;
+  tailClean: string;
 }
 
-export const EMPTY_STREAM_TEXT: StreamText = { raw: '', clean: '', settled: 0, settledClean: '' };
+export const EMPTY_STREAM_TEXT: StreamText = {
+  settledClean: '',
+  settled: 0,
+  tail: '',
+  tailClean: '',
+};
 
 export function appendStreamText(text: StreamText, chunk: string): StreamText {
-  const raw = text.raw + chunk;
-  const tail = cleanFrom(raw.slice(text.settled));
+  if (!chunk) return text;
+  const tail = text.tail + chunk;
+  const cleaned = cleanFrom(tail);
+  if (cleaned.settled === 0) return { ...text, tail, tailClean: cleaned.clean };
   return {
-    raw,
-    clean: text.settledClean + tail.clean,
-    settled: text.settled + tail.settled,
-    settledClean: text.settledClean + tail.settledClean,
+    settledClean: text.settledClean + cleaned.settledClean,
+    settled: text.settled + cleaned.settled,
+    tail: tail.slice(cleaned.settled),
+    tailClean: cleaned.clean.slice(cleaned.settledClean.length),
   };
 }
+
+export const streamTextClean = (text: StreamText): string => text.settledClean + text.tailClean;
+
+// Whether appending changed what shows; settling always adds something visible.
+export const streamTextChanged = (before: StreamText, after: StreamText): boolean =>
+  after.settled !== before.settled || after.tailClean !== before.tailClean;
 
 export function streamTextOf(raw: string): StreamText {
   return appendStreamText(EMPTY_STREAM_TEXT, raw);

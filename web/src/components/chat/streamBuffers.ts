@@ -1,6 +1,8 @@
 import {
   EMPTY_STREAM_TEXT,
   appendStreamText,
+  streamTextChanged,
+  streamTextClean,
   type StreamText,
 } from '../../services/cleanStreamText';
 import type { ContentItem } from '../../store/messageContents';
@@ -37,7 +39,7 @@ export function frameKind(frame: StreamFrame, runningId: string | null): FrameKi
 }
 
 function grown(before: StreamText, after: StreamText): boolean {
-  return before.clean !== after.clean;
+  return streamTextChanged(before, after);
 }
 
 // One content frame into the buffers; null when it adds nothing that shows (the inactivity timer
@@ -81,21 +83,33 @@ export function applyContentFrame(
   }
 }
 
+// A text that did not change since the last build keeps its trimmed string, so a finished tool
+// call costs nothing while the answer after it grows.
+const trimmed = new WeakMap<StreamText, string>();
+function trimmedText(text: StreamText): string {
+  let value = trimmed.get(text);
+  if (value === undefined) {
+    value = streamTextClean(text).trim();
+    trimmed.set(text, value);
+  }
+  return value;
+}
+
 // Reasoning, then the tool calls in order, then the answer; blank parts are left out, except a
 // named tool call, which shows even before it has a result.
 export function buildItems(buffers: StreamBuffers): ContentItem[] {
   const items: ContentItem[] = [];
-  const reasoning = buffers.reasoning.clean.trim();
+  const reasoning = trimmedText(buffers.reasoning);
   if (reasoning) items.push({ type: 'THINK', text: reasoning });
   for (const call of buffers.toolCalls) {
-    const text = call.text.clean.trim();
+    const text = trimmedText(call.text);
     if (!text && !call.toolName) continue;
     const item: ContentItem = { type: 'ACTION', text };
     if (call.toolName !== undefined) item.toolName = call.toolName;
     if (call.args !== undefined) item.args = call.args;
     items.push(item);
   }
-  const answer = buffers.answer.clean.trim();
+  const answer = trimmedText(buffers.answer);
   if (answer) items.push({ type: 'TEXT', text: answer });
   return items;
 }

@@ -41,7 +41,16 @@ let fetchMock: ReturnType<typeof vi.fn>;
 
 beforeEach(async () => {
   await freshDatabase();
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+  vi.useFakeTimers({
+    toFake: [
+      'setTimeout',
+      'clearTimeout',
+      'setInterval',
+      'clearInterval',
+      'requestAnimationFrame',
+      'cancelAnimationFrame',
+    ],
+  });
   FakeWebSocket.reset();
   vi.stubGlobal('WebSocket', FakeWebSocket);
   fetchMock = vi.fn(async () => new Response('{}'));
@@ -105,8 +114,12 @@ async function openedSocket(count = 1) {
   return ws;
 }
 
+// One frame from the server, then the animation frame that draws it.
 const frame = (ws: FakeWebSocket, data: unknown) =>
-  act(() => ws.receive(typeof data === 'string' ? data : JSON.stringify(data)));
+  act(() => {
+    ws.receive(typeof data === 'string' ? data : JSON.stringify(data));
+    vi.advanceTimersByTime(16);
+  });
 
 const rows = async (conversationId: string) =>
   (await AppDatabase.messages.where('conversationId').equals(conversationId).toArray()).map(
@@ -298,6 +311,34 @@ describe('ends of an answer', () => {
       ['ASSISTANT', '慢答'],
     ]);
     expect((await rows(id)).map(([role]) => role)).toEqual(['USER', 'ASSISTANT']);
+  });
+});
+
+describe('drawing', () => {
+  it('draws a burst of frames once per animation frame; an error shows what came before it', async () => {
+    const id = await storedConversation();
+    const { result } = await chatIn(id);
+    act(() => void result.current.flow.send('问', options()));
+    const ws = await openedSocket();
+    const seen = result.current.flow.messages;
+    act(() => {
+      for (const text of ['一', '二', '三']) ws.receive(JSON.stringify({ type: 'TEXT', text }));
+    });
+    expect(result.current.flow.messages).toBe(seen);
+    act(() => vi.advanceTimersByTime(16));
+    expect(shown(result)).toEqual([
+      ['USER', '问'],
+      ['ASSISTANT', '一二三'],
+    ]);
+    act(() => {
+      ws.receive(JSON.stringify({ type: 'TEXT', text: '四' }));
+      ws.receive(JSON.stringify({ type: 'error', text: '断了' }));
+    });
+    expect(shown(result)).toEqual([
+      ['USER', '问'],
+      ['ASSISTANT', '一二三四'],
+      ['ERROR', '断了'],
+    ]);
   });
 });
 

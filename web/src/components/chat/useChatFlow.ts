@@ -48,6 +48,8 @@ interface Exchange {
   assistantId: number;
   buffers: StreamBuffers;
   timer: ReturnType<typeof setTimeout> | null;
+  // The live message is drawn at most once per animation frame, however fast frames arrive.
+  paint: number | null;
   awaiting: boolean;
   release: () => void;
 }
@@ -90,6 +92,11 @@ export function useChatFlow(options: ChatFlowOptions) {
     ex.timer = null;
   };
 
+  const cancelPaint = (ex: Exchange) => {
+    if (ex.paint !== null) cancelAnimationFrame(ex.paint);
+    ex.paint = null;
+  };
+
   const startTimer = (ex: Exchange) => {
     stopTimer(ex);
     ex.timer = setTimeout(() => {
@@ -104,6 +111,7 @@ export function useChatFlow(options: ChatFlowOptions) {
   // The exchange stops waiting; its socket and buffers are the caller's business.
   const settle = (ex: Exchange) => {
     stopTimer(ex);
+    cancelPaint(ex);
     ex.awaiting = false;
     if (exchange.current === ex) setLoadingFor(null);
   };
@@ -132,6 +140,14 @@ export function useChatFlow(options: ChatFlowOptions) {
       next[at] = message;
       return next;
     });
+  };
+
+  // Chunks still waiting for their animation frame show before the exchange moves on.
+  const paintNow = (ex: Exchange) => {
+    if (ex.paint === null) return;
+    cancelPaint(ex);
+    const items = buildItems(ex.buffers);
+    if (items.length > 0) showLive(ex, liveMessage(ex, items), false);
   };
 
   const store = async (
@@ -181,6 +197,7 @@ export function useChatFlow(options: ChatFlowOptions) {
       case 'done':
         return onDone(ex, frame);
       case 'error':
+        paintNow(ex);
         settle(ex);
         append(ex.conversationId, {
           id: nextId(),
@@ -196,8 +213,14 @@ export function useChatFlow(options: ChatFlowOptions) {
         if (!buffers) return;
         ex.buffers = buffers;
         if (ex.awaiting) startTimer(ex);
-        showLive(ex, liveMessage(ex, buildItems(buffers)), false);
-        scroll();
+        if (ex.paint === null) {
+          ex.paint = requestAnimationFrame(() => {
+            ex.paint = null;
+            if (exchange.current !== ex) return;
+            showLive(ex, liveMessage(ex, buildItems(ex.buffers)), false);
+            scroll();
+          });
+        }
       }
     }
   };
@@ -214,7 +237,9 @@ export function useChatFlow(options: ChatFlowOptions) {
   const replaceRunning = () => {
     const ex = exchange.current;
     if (!ex) return;
+    paintNow(ex);
     stopTimer(ex);
+    cancelPaint(ex);
     ex.awaiting = false;
     ex.release();
     exchange.current = null;
@@ -243,6 +268,7 @@ export function useChatFlow(options: ChatFlowOptions) {
         assistantId: nextId(),
         buffers: EMPTY_BUFFERS,
         timer: null,
+        paint: null,
         awaiting: true,
         release: () => undefined,
       };
@@ -378,7 +404,10 @@ export function useChatFlow(options: ChatFlowOptions) {
   useEffect(
     () => () => {
       const ex = exchange.current;
-      if (ex) stopTimer(ex);
+      if (ex) {
+        stopTimer(ex);
+        cancelPaint(ex);
+      }
     },
     [],
   );
