@@ -83,7 +83,8 @@ test('large answers and requests arrive whole, byte for byte', async () => {
     const text = await I.invoke('read_file', { path: dir + '/text.txt' });
     await I.invoke('write_file', { path: dir + '/copy.txt', content: text + '末尾' });
     const small = await I.invoke('read_file', { path: dir + '/missing.txt' }).catch((e) => ({ rejected: e }));
-    return { b64, textLength: text.length, same: text === (await I.invoke('read_file', { path: dir + '/copy.txt' })).slice(0, -2), small };`,
+    const large = await I.invoke('write_file', { path: dir + '/no/such/folder.txt', content: text }).catch((e) => ({ rejected: e }));
+    return { b64, textLength: text.length, same: text === (await I.invoke('read_file', { path: dir + '/copy.txt' })).slice(0, -2), small, large };`,
     [dir],
   );
   assert.equal(got.b64, binary.toString('base64'));
@@ -92,6 +93,7 @@ test('large answers and requests arrive whole, byte for byte', async () => {
   assert.equal(readFileSync(join(dir, 'copy.txt'), 'utf8'), text + '末尾');
   assert.equal(typeof got.small.rejected, 'string', 'a rejection carries the error text itself');
   assert.match(got.small.rejected, /^读取文件失败: /);
+  assert.match(got.large.rejected, /^写入文件失败: /, 'a large request rejects the same way');
 });
 
 test('arguments the bridge cannot carry are rejected at once, naming the command and key', async () => {
