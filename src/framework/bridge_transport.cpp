@@ -151,12 +151,17 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
     g_object_unref(context);
   });
   const auto reply = reply_through(holder);
-  auto request = read_message(message);
-  if (!request) {
-    reply.reject(Json(request.error()));
-    return TRUE;
+  // Nothing may escape into the main loop: that would end the application.
+  try {
+    auto request = read_message(message);
+    if (!request) {
+      reply.reject(Json(request.error()));
+      return TRUE;
+    }
+    route_request(st, *request, reply);
+  } catch (const std::exception& e) {
+    reply.reject(Json(std::string(kInvalidMessage) + ": " + e.what()));
   }
-  route_request(st, *request, reply);
   return TRUE;
 }
 
@@ -179,9 +184,13 @@ void serve_bridge_request(WebKitURISchemeRequest* request, WindowApp::State& st)
     g_object_unref(request);
   });
   const auto reply = reply_through(holder);
-  auto call = read_posted_call(read_body(request));
-  if (!call) return reply.reject(Json(call.error()));
-  route_request(st, *call, reply);
+  try {
+    auto call = read_posted_call(read_body(request));
+    if (!call) return reply.reject(Json(call.error()));
+    route_request(st, *call, reply);
+  } catch (const std::exception& e) {
+    reply.reject(Json(std::string(kInvalidMessage) + ": " + e.what()));
+  }
 }
 
 }  // namespace wh
