@@ -65,7 +65,15 @@ const exec = (script, ...a) => run.app.exec(script, a);
 const execAsync = (script, ...a) => run.app.execAsync(script, a);
 
 try {
-  // The project as the store keeps it, active at the next start.
+  // The project as the store keeps it, active at the next start (once the page has made its
+  // database).
+  await waitFor(
+    () =>
+      execAsync(`const done = arguments[0];
+        indexedDB.databases().then((list) => done(list.some((d) => d.name === 'WrenHavenDB')));`),
+    120000,
+    'the page database',
+  );
   await execAsync(
     `const [path, done] = arguments;
      const open = indexedDB.open('WrenHavenDB');
@@ -74,7 +82,7 @@ try {
        const tx = db.transaction(['projects', 'globalSettings'], 'readwrite');
        tx.objectStore('projects').put({ id: path, name: 'big-project', sortOrder: 0, addedAt: new Date().toISOString() });
        tx.objectStore('globalSettings').put({ key: 'lastActiveProject', value: JSON.stringify(path) });
-       tx.oncomplete = () => done(true);
+       tx.oncomplete = () => { db.close(); done(true); };
        tx.onerror = () => done(String(tx.error));
      };
      open.onerror = () => done(String(open.error));`,
