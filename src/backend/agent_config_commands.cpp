@@ -12,14 +12,14 @@ std::vector<CommandEntry> agent_config_commands() {
   commands.push_back(make_command(
       "toggle_agent",
       [](std::string path, bool enabled) { return toggle_disabled_marker(path, enabled); },
-      TextArg{"agentPath"}, BoolArg{"enabled"}));
+      PathArg{"agentPath"}, BoolArg{"enabled"}));
   commands.push_back(make_command(
       "toggle_skill",
       [](std::string path, bool enabled) { return toggle_disabled_marker(path, enabled); },
-      TextArg{"skillPath"}, BoolArg{"enabled"}));
+      PathArg{"skillPath"}, BoolArg{"enabled"}));
   commands.push_back(make_command(
       "init_workspace_config", [](std::string path) { return init_workspace_config(path); },
-      TextArg{"workspacePath"}));
+      PathArg{"workspacePath"}));
   commands.push_back(
       make_command("read_global_chat_model", [] { return read_global_chat_model(); }));
   return commands;

@@ -13,7 +13,7 @@ std::vector<CommandEntry> backend_supervision_commands() {
       [](std::string workspace_path, std::uint16_t port) {
         return start_backend(workspace_path, port);
       },
-      TextArg{"workspacePath"}, U16Arg{"port"}));
+      PathArg{"workspacePath"}, U16Arg{"port"}));
   commands.push_back(make_command("stop_backend", [] { return stop_backend(); }));
   commands.push_back(make_command("backend_status", [] { return backend_status(); }));
   // The workspace is accepted and not used: the log lives beside the executable.

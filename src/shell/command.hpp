@@ -68,6 +68,20 @@ struct TextListArg {
   std::string_view key;
   using value_type = std::vector<std::string>;
 };
+// File-system paths: text that must not hold NUL, which the system calls would read as the
+// end of the path (a different file than the one named).
+struct PathArg {
+  std::string_view key;
+  using value_type = std::string;
+};
+struct OptionalPathArg {
+  std::string_view key;
+  using value_type = std::optional<std::string>;
+};
+struct PathListArg {
+  std::string_view key;
+  using value_type = std::vector<std::string>;
+};
 struct AppHandleArg {
   using value_type = AppHandle;
 };
@@ -78,7 +92,13 @@ std::expected<std::optional<std::string>, std::string> decode(const OptionalText
 std::expected<std::uint64_t, std::string> decode(const SizeArg&, const CommandCall&);
 std::expected<std::uint16_t, std::string> decode(const U16Arg&, const CommandCall&);
 std::expected<bool, std::string> decode(const BoolArg&, const CommandCall&);
-std::expected<std::vector<std::string>, std::string> decode(const TextListArg&, const CommandCall&);
+std::expected<std::vector<std::string>, std::string> decode(const TextListArg&,
+                                                            const CommandCall&);
+std::expected<std::string, std::string> decode(const PathArg&, const CommandCall&);
+std::expected<std::optional<std::string>, std::string> decode(const OptionalPathArg&,
+                                                              const CommandCall&);
+std::expected<std::vector<std::string>, std::string> decode(const PathListArg&,
+                                                            const CommandCall&);
 std::expected<AppHandle, std::string> decode(const AppHandleArg&, const CommandCall&);
 
 namespace detail {

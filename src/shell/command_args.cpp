@@ -121,6 +121,35 @@ std::expected<std::vector<std::string>, std::string> decode(const TextListArg& a
   return items;
 }
 
+namespace {
+std::string holds_nul(const CommandCall& call, std::string_view key) {
+  return invalid(call, key, "invalid value: a path holding a NUL character, expected a path without NUL");
+}
+}  // namespace
+
+std::expected<std::string, std::string> decode(const PathArg& arg, const CommandCall& call) {
+  auto text = decode(TextArg{arg.key}, call);
+  if (text && text->find('\0') != std::string::npos) return std::unexpected(holds_nul(call, arg.key));
+  return text;
+}
+
+std::expected<std::optional<std::string>, std::string> decode(const OptionalPathArg& arg,
+                                                              const CommandCall& call) {
+  auto text = decode(OptionalTextArg{arg.key}, call);
+  if (text && *text && (*text)->find('\0') != std::string::npos)
+    return std::unexpected(holds_nul(call, arg.key));
+  return text;
+}
+
+std::expected<std::vector<std::string>, std::string> decode(const PathListArg& arg,
+                                                            const CommandCall& call) {
+  auto items = decode(TextListArg{arg.key}, call);
+  if (!items) return items;
+  for (const auto& item : *items)
+    if (item.find('\0') != std::string::npos) return std::unexpected(holds_nul(call, arg.key));
+  return items;
+}
+
 std::expected<AppHandle, std::string> decode(const AppHandleArg&, const CommandCall& call) {
   return call.app;
 }

@@ -16,34 +16,34 @@ std::expected<Json, std::string> listing_json(
 
 std::vector<CommandEntry> file_commands() {
   std::vector<CommandEntry> commands;
-  commands.push_back(make_command("read_file", read_file, TextArg{"path"}));
-  commands.push_back(make_command("read_file_binary", read_file_binary, TextArg{"path"}));
+  commands.push_back(make_command("read_file", read_file, PathArg{"path"}));
+  commands.push_back(make_command("read_file_binary", read_file_binary, PathArg{"path"}));
   commands.push_back(make_command(
       "write_file", [](std::string path, std::string content) { return write_file(path, content); },
-      TextArg{"path"}, TextArg{"content"}));
-  commands.push_back(make_command("create_file", create_file, TextArg{"path"}));
-  commands.push_back(make_command("create_directory", create_directory, TextArg{"path"}));
-  commands.push_back(make_command("delete_file", delete_file, TextArg{"path"}));
-  commands.push_back(make_command("delete_directory", delete_directory, TextArg{"path"}));
+      PathArg{"path"}, TextArg{"content"}));
+  commands.push_back(make_command("create_file", create_file, PathArg{"path"}));
+  commands.push_back(make_command("create_directory", create_directory, PathArg{"path"}));
+  commands.push_back(make_command("delete_file", delete_file, PathArg{"path"}));
+  commands.push_back(make_command("delete_directory", delete_directory, PathArg{"path"}));
   commands.push_back(
-      make_command("rename_item", rename_item, TextArg{"oldPath"}, TextArg{"newPath"}));
+      make_command("rename_item", rename_item, PathArg{"oldPath"}, PathArg{"newPath"}));
   commands.push_back(
-      make_command("move_item", move_item, TextArg{"sourcePath"}, TextArg{"destPath"}));
+      make_command("move_item", move_item, PathArg{"sourcePath"}, PathArg{"destPath"}));
   commands.push_back(
-      make_command("copy_item", copy_item, TextArg{"sourcePath"}, TextArg{"destPath"}));
-  commands.push_back(make_command("path_exists", path_exists, TextArg{"path"}));
-  commands.push_back(make_command("get_workspace_info", get_workspace_info, TextArg{"path"}));
+      make_command("copy_item", copy_item, PathArg{"sourcePath"}, PathArg{"destPath"}));
+  commands.push_back(make_command("path_exists", path_exists, PathArg{"path"}));
+  commands.push_back(make_command("get_workspace_info", get_workspace_info, PathArg{"path"}));
   commands.push_back(make_command(
       "list_directory", [](std::string path) { return listing_json(list_directory(path)); },
-      TextArg{"path"}));
+      PathArg{"path"}));
   auto tree = make_command(
       "list_directory_tree",
       [](std::string path, std::uint64_t max_depth) {
         return listing_json(list_directory_tree(path, max_depth));
       },
-      TextArg{"path"}, SizeArg{"maxDepth"});
+      PathArg{"path"}, SizeArg{"maxDepth"});
   tree.json_text = [](const CommandCall& call) -> std::expected<std::string, std::string> {
-    auto path = decode(TextArg{"path"}, call);
+    auto path = decode(PathArg{"path"}, call);
     if (!path) return std::unexpected(std::move(path.error()));
     auto max_depth = decode(SizeArg{"maxDepth"}, call);
     if (!max_depth) return std::unexpected(std::move(max_depth.error()));

@@ -7,9 +7,9 @@
 
 namespace wh {
 std::vector<CommandEntry> git_commands() {
-  const TextArg cwd{"cwd"};
-  const TextListArg paths{"paths"};
-  const TextArg file_path{"filePath"};
+  const PathArg cwd{"cwd"};
+  const PathListArg paths{"paths"};
+  const PathArg file_path{"filePath"};
   std::vector<CommandEntry> commands;
   commands.push_back(make_command("git_status", git_status, cwd));
   commands.push_back(make_command("git_add", git_add, cwd, paths));

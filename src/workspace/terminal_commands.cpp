@@ -9,7 +9,7 @@ std::vector<CommandEntry> terminal_commands() {
       [](AppHandle app, std::uint16_t rows, std::uint16_t cols, std::optional<std::string> cwd) {
         return terminal_start(TERMINAL_STATE, app, rows, cols, cwd);
       },
-      AppHandleArg{}, U16Arg{"rows"}, U16Arg{"cols"}, OptionalTextArg{"cwd"}));
+      AppHandleArg{}, U16Arg{"rows"}, U16Arg{"cols"}, OptionalPathArg{"cwd"}));
   commands.push_back(make_command(
       "terminal_write", [](std::string data) { return terminal_write(TERMINAL_STATE, data); },
       TextArg{"data"}));

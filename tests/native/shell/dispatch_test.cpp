@@ -23,6 +23,12 @@ const CommandTable& probe_table() {
     commands.push_back(make_command("bool", [](bool v) { return v; }, BoolArg{"value"}));
     commands.push_back(make_command(
         "list", [](std::vector<std::string> v) { return v; }, TextListArg{"value"}));
+    commands.push_back(make_command("path", [](std::string v) { return v; }, PathArg{"value"}));
+    commands.push_back(make_command(
+        "optpath", [](std::optional<std::string> v) { return v ? Json(*v) : Json("absent"); },
+        OptionalPathArg{"value"}));
+    commands.push_back(make_command(
+        "paths", [](std::vector<std::string> v) { return v; }, PathListArg{"value"}));
     commands.push_back(make_command(
         "two", [](std::uint16_t a, std::uint16_t b) { return a + b; }, U16Arg{"rows"},
         U16Arg{"cols"}));
@@ -77,6 +83,13 @@ TEST(Dispatch, DecodesEachKind) {
       {"list", R"({"value":["a","b"]})", true, R"(["a","b"])"},
       {"list", R"({"value":["a",1]})", false, "invalid type: integer `1`, expected a string"},
       {"list", R"({"value":"a"})", false, "expected a sequence of strings"},
+      {"path", R"({"value":"/tmp/报告.md"})", true, R"("/tmp/报告.md")"},
+      {"path", R"({"value":"/tmp/a\u0000.png"})", false, "a path holding a NUL character"},
+      {"path", R"({"value":7})", false, "expected a string"},
+      {"optpath", R"({})", true, R"("absent")"},
+      {"optpath", R"({"value":"\u0000"})", false, "a path holding a NUL character"},
+      {"paths", R"({"value":["a","b"]})", true, R"(["a","b"])"},
+      {"paths", R"({"value":["a","b\u0000c"]})", false, "a path holding a NUL character"},
       {"two", R"({"rows":1,"cols":2,"extra":true})", true, "3"},
       {"two", R"({"rows":"x","cols":"y"})", false, "invalid args `rows` for command `two`"},
       {"none", R"({"anything":1})", true, "null"},
