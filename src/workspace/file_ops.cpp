@@ -94,7 +94,12 @@ std::expected<void, std::string> delete_file(const std::string& path) {
   return {};
 }
 
-std::expected<void, std::string> delete_directory(const std::string& path) {
+std::expected<void, std::string> delete_directory(const std::string& given) {
+  // "link/" would name the link's target: the folder named is the link itself. A final "." or
+  // ".." names a folder by another name; removing through it would empty that folder first.
+  const std::string path(without_trailing_slashes(given));
+  const auto last = path.substr(path.rfind('/') + 1);
+  if (last == "." || last == "..") return std::unexpected("删除目录失败: " + os_error_text(EINVAL));
   std::error_code error;
   const auto status = fs::symlink_status(path, error);
   if (error) return std::unexpected(failure("删除目录失败: ", error));

@@ -133,6 +133,28 @@ TEST(FilesOps, DeleteDirectoryRemovesTheTreeButNotWhatLinksPointTo) {
             "删除目录失败: Not a directory (os error 20)");
 }
 
+TEST(FilesOps, DeleteDirectoryThroughALinkRemovesOnlyTheLink) {
+  TempDir dir;
+  test::write_file(dir / "elsewhere/keep.txt", "keep");
+  fs::create_directory(dir / "ws");
+  for (const char* name : {"ws/link/", "ws/link//"}) {
+    fs::create_directory_symlink(dir / "elsewhere", dir / "ws/link");
+    ASSERT_TRUE(delete_directory((dir / name).string()).has_value()) << name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "ws/link"))) << name;
+    EXPECT_EQ(test::read_file(dir / "elsewhere/keep.txt"), "keep") << name;
+  }
+  fs::create_directory_symlink(dir / "elsewhere", dir / "ws/link");
+  for (const char* name : {"ws/link/.", "ws/link/./", "ws/link/..", "elsewhere/."}) {
+    EXPECT_EQ(delete_directory((dir / name).string()).error(),
+              "删除目录失败: Invalid argument (os error 22)")
+        << name;
+  }
+  EXPECT_EQ(test::read_file(dir / "elsewhere/keep.txt"), "keep");
+  fs::create_directory(dir / "plain");
+  ASSERT_TRUE(delete_directory((dir / "plain/").string()).has_value());
+  EXPECT_FALSE(fs::exists(dir / "plain"));
+}
+
 TEST(FilesOps, RenameReplacesFilesButNotFullFolders) {
   TempDir dir;
   test::write_file(dir / "old.txt", "old");
