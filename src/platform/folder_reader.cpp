@@ -36,4 +36,10 @@ bool FolderReader::is_folder(const FolderEntry& entry) const {
   if (::fstatat(::dirfd(dir_.get()), entry.name.data(), &info, 0) != 0) return false;
   return S_ISDIR(info.st_mode);
 }
+
+std::optional<FolderIdentity> FolderReader::identity() const {
+  struct stat info;
+  if (::fstat(::dirfd(dir_.get()), &info) != 0) return std::nullopt;
+  return FolderIdentity{info.st_dev, info.st_ino};
+}
 }  // namespace wh

@@ -1,6 +1,7 @@
 #pragma once
 // Reads one folder's entries straight from the system, without a stat call per entry.
 #include <dirent.h>
+#include <sys/types.h>
 
 #include <expected>
 #include <memory>
@@ -17,6 +18,13 @@ struct FolderEntry {
   bool listed_as_folder() const { return type == DT_DIR; }
 };
 
+// Which folder this is on the system, whatever path led to it.
+struct FolderIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
 class FolderReader {
  public:
   // Opens the folder; the error is the system's text.
@@ -28,6 +36,9 @@ class FolderReader {
   // Whether the entry is a folder with links followed; an entry whose metadata cannot be
   // read (a dangling link) is not one. Only links and unknown kinds cost a stat call.
   bool is_folder(const FolderEntry& entry) const;
+
+  // The open folder's device and inode; nothing when the system cannot tell.
+  std::optional<FolderIdentity> identity() const;
 
  private:
   struct Closer {

@@ -1,5 +1,7 @@
 #include "workspace/file_tree.hpp"
 
+#include <algorithm>
+
 #include "platform/folder_reader.hpp"
 #include "platform/utf8.hpp"
 
@@ -11,6 +13,7 @@ struct Level {
   // Beside each node: its path in the system's bytes, empty when node.path is the same. They
   // differ only below a name that is not valid UTF-8, and only folders are ever descended.
   std::vector<std::string> raw_paths;
+  std::optional<FolderIdentity> identity;
 };
 
 // Reads one folder. `shown` is its path as the caller sees it, `raw` its bytes on disk (empty
@@ -21,6 +24,7 @@ std::expected<Level, std::string> read_level(const std::string& shown, const std
   auto reader = FolderReader::open(on_disk);
   if (!reader) return std::unexpected(std::move(reader.error()));
   Level level;
+  level.identity = reader->identity();
   while (true) {
     auto next = reader->next();
     if (!next || !*next) break;
@@ -37,20 +41,27 @@ std::expected<Level, std::string> read_level(const std::string& shown, const std
   return level;
 }
 
+// `inside` holds the folders being listed above this one. A folder reached again through a link
+// is not descended: links to "." or to an ancestor would otherwise multiply the tree with every
+// level.
 std::optional<std::vector<FileNode>> tree_level(const std::string& shown, const std::string& raw,
-                                                std::uint64_t depth, std::uint64_t max_depth) {
+                                                std::uint64_t depth, std::uint64_t max_depth,
+                                                std::vector<FolderIdentity>& inside) {
   if (depth > max_depth) return std::nullopt;
   // The folder is closed again before descending, so open handles never pile up with depth.
   auto level = read_level(shown, raw, true);
-  if (!level) return std::nullopt;
+  if (!level || !level->identity) return std::nullopt;
+  if (std::ranges::find(inside, *level->identity) != inside.end()) return std::nullopt;
+  inside.push_back(*level->identity);
   std::vector<FileNode> nodes;
   nodes.reserve(level->nodes.size());
   for (const auto index : file_node_order(level->nodes)) {
     FileNode& node = nodes.emplace_back(std::move(level->nodes[index]));
     if (node.is_dir && depth < max_depth) {
-      node.children = tree_level(node.path, level->raw_paths[index], depth + 1, max_depth);
+      node.children = tree_level(node.path, level->raw_paths[index], depth + 1, max_depth, inside);
     }
   }
+  inside.pop_back();
   return nodes;
 }
 }  // namespace
@@ -64,7 +75,8 @@ std::expected<std::vector<FileNode>, std::string> list_directory(const std::stri
 
 std::optional<std::vector<FileNode>> build_file_tree(const std::string& folder, std::uint64_t depth,
                                                      std::uint64_t max_depth) {
-  return tree_level(folder, std::string(), depth, max_depth);
+  std::vector<FolderIdentity> inside;
+  return tree_level(folder, std::string(), depth, max_depth, inside);
 }
 
 std::expected<std::vector<FileNode>, std::string> list_directory_tree(const std::string& path,

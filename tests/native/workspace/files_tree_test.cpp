@@ -128,14 +128,34 @@ TEST(FilesTree, LinksAreFollowedAndBadNamesAreShownLossily) {
   EXPECT_FALSE(child(*tree, "dangling").is_dir);
 }
 
-TEST(FilesTree, LinkLoopsStopAtTheDepth) {
+TEST(FilesTree, AFolderAlreadyBeingListedIsNotDescendedAgain) {
   TempDir dir;
   fs::create_directory_symlink(dir.path(), dir.path() / "self");
   auto tree = list_directory_tree(dir.path().string(), 3);
   ASSERT_TRUE(tree.has_value());
-  const std::vector<FileNode>* level = &*tree;
-  for (int i = 0; i < 3; ++i) level = &*level->at(0).children;
-  EXPECT_FALSE(level->at(0).children.has_value());
+  EXPECT_TRUE(tree->at(0).is_dir);
+  EXPECT_FALSE(tree->at(0).children.has_value());
+
+  // Two links to "." below, one up to the top, and one to a sibling (no loop: descended).
+  make_entries(dir.path(), {"L/sub/file.txt", "other/x.txt"});
+  const auto L = dir.path() / "L";
+  fs::create_directory_symlink(".", L / "a");
+  fs::create_directory_symlink(".", L / "b");
+  fs::create_directory_symlink("..", L / "sub" / "up");
+  fs::create_directory_symlink(dir.path() / "other", L / "sub" / "sibling");
+  tree = list_directory_tree(L.string(), 20);
+  ASSERT_TRUE(tree.has_value());
+  EXPECT_FALSE(child(*tree, "a").children.has_value());
+  EXPECT_FALSE(child(*tree, "b").children.has_value());
+  const auto& sub = *child(*tree, "sub").children;
+  EXPECT_EQ(names_of(sub), (std::vector<std::string>{"sibling", "up", "file.txt"}));
+  EXPECT_FALSE(child(sub, "up").children.has_value());
+  EXPECT_EQ(names_of(*child(sub, "sibling").children), (std::vector<std::string>{"x.txt"}));
+
+  // The same folder twice side by side is not a loop: both are listed.
+  fs::create_directory_symlink(dir.path() / "other", L / "again");
+  tree = list_directory_tree(L.string(), 20);
+  EXPECT_EQ(names_of(*child(*tree, "again").children), (std::vector<std::string>{"x.txt"}));
 }
 
 TEST(FilesTree, AnUnreadableTopFolderFailsBothListings) {
