@@ -30,26 +30,47 @@ std::string_view without_trailing_slashes(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   return path;
 }
+
+
+// What is not a regular file (a device that never ends, a FIFO that waits for a writer) and
+// files larger than the page can be handed are refused before a byte is read.
+std::expected<InputFile, std::string> open_for_reading(const std::string& path) {
+  auto file = InputFile::open(path);
+  if (!file) return std::unexpected("读取文件失败: " + file.error());
+  if (file->is_folder()) return std::unexpected("读取文件失败: " + os_error_text(EISDIR));
+  if (!file->is_regular()) return std::unexpected(std::string(kNotRegularFileText));
+  if (file->size_hint() > kReadLimitBytes) return std::unexpected(std::string(kFileTooLargeText));
+  return file;
+}
 }  // namespace
 
 std::expected<std::string, std::string> read_file(const std::string& path) {
-  auto bytes = read_whole_file(path);
-  if (!bytes) return std::unexpected("读取文件失败: " + bytes.error());
+  auto file = open_for_reading(path);
+  if (!file) return std::unexpected(std::move(file.error()));
+  // The file may grow while it is read.
+  auto bytes = read_to_end(*file, kReadLimitBytes, kFileTooLargeText);
+  if (!bytes) {
+    if (bytes.error() == kFileTooLargeText) return std::unexpected(std::move(bytes.error()));
+    return std::unexpected("读取文件失败: " + bytes.error());
+  }
   if (!is_valid_utf8(*bytes))
     return std::unexpected(std::string("读取文件失败: ") + kInvalidUtf8Text);
   return std::move(*bytes);
 }
 
 std::expected<std::string, std::string> read_file_binary(const std::string& path) {
-  auto file = InputFile::open(path);
-  if (!file) return std::unexpected("读取文件失败: " + file.error());
+  auto file = open_for_reading(path);
+  if (!file) return std::unexpected(std::move(file.error()));
   // Encoded piece by piece: the file's bytes are never held whole beside their encoding.
   Base64Encoder encoder(file->size_hint());
   char piece[96 * 1024];
+  std::size_t total = 0;
   for (;;) {
     auto got = file->read(piece, sizeof piece);
     if (!got) return std::unexpected("读取文件失败: " + got.error());
     if (*got == 0) return encoder.finish();
+    total += *got;
+    if (total > kReadLimitBytes) return std::unexpected(std::string(kFileTooLargeText));
     encoder.add(std::string_view(piece, *got));
   }
 }

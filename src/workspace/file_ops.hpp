@@ -1,12 +1,19 @@
 #pragma once
 // Reading, writing, creating, deleting and renaming workspace files and folders. Each error is
 // the command's fixed prefix followed by the system's text.
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace wh {
+// Reading refuses what is not a regular file and files larger than what one answer to the page
+// can carry.
+inline constexpr std::size_t kReadLimitBytes = std::size_t{100} * 1024 * 1024;
+inline constexpr std::string_view kNotRegularFileText = "读取文件失败: 不是普通文件";
+inline constexpr std::string_view kFileTooLargeText = "读取文件失败: 文件过大（超过 100 MB）";
+
 // The whole file as text; it must be valid UTF-8.
 std::expected<std::string, std::string> read_file(const std::string& path);
 // The whole file's bytes as padded standard Base64.

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "files_support.hpp"
 #include "platform/base64.hpp"
@@ -27,6 +28,38 @@ TEST(FilesOps, ReadFileKeepsTextAndRefusesInvalidUtf8) {
   EXPECT_EQ(read_file((dir / "none").string()).error(), std::string("读取文件失败: ") + kMissing);
   EXPECT_EQ(read_file_binary(dir.path().string()).error(),
             "读取文件失败: Is a directory (os error 21)");
+}
+
+TEST(FilesOps, ReadingRefusesWhatIsNotARegularFileAndFilesTooLarge) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // no writer: opening must not wait
+  {
+    std::ofstream sparse(dir / "huge.bin", std::ios::binary);  // allocates no disk
+  }
+  fs::resize_file(dir / "huge.bin", kReadLimitBytes + 1);
+  fs::create_symlink("/dev/zero", dir / "zero-link");
+  struct Case {
+    std::string path;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"/dev/zero", kNotRegularFileText},
+      {"/dev/null", kNotRegularFileText},
+      {(dir / "zero-link").string(), kNotRegularFileText},
+      {(dir / "fifo").string(), kNotRegularFileText},
+      {(dir / "huge.bin").string(), kFileTooLargeText},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_file(c.path).error(), c.error) << c.path;
+    EXPECT_EQ(read_file_binary(c.path).error(), c.error) << c.path;
+  }
+  EXPECT_EQ(kFileTooLargeText, "读取文件失败: 文件过大（超过 100 MB）");
+  EXPECT_EQ(kNotRegularFileText, "读取文件失败: 不是普通文件");
+
+  // Exactly at the limit is still read; /proc files report no size and are read whole.
+  fs::resize_file(dir / "huge.bin", kReadLimitBytes);
+  EXPECT_EQ(read_file((dir / "huge.bin").string()).value().size(), kReadLimitBytes);
+  EXPECT_NE(read_file("/proc/self/status").value().find("Name:"), std::string::npos);
 }
 
 TEST(FilesOps, ReadFileBinaryOfALargeFileRoundTrips) {
