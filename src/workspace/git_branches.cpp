@@ -24,7 +24,11 @@ std::expected<void, std::string> git_checkout(const std::string& cwd, const std:
   if (branch.starts_with('-')) {
     return std::unexpected("git checkout " + branch + " 失败: 分支名不能以 \"-\" 开头");
   }
-  auto out = run_git({"checkout", branch}, cwd);
+  if (branch.find('\0') != std::string::npos)
+    return std::unexpected(std::string("git checkout 失败: 分支名不能包含 NUL 字符"));
+  // Read as a branch only: without "--" a name such as "." is taken as paths to restore, and
+  // uncommitted work is discarded.
+  auto out = run_git({"checkout", branch, "--"}, cwd);
   if (!out) return std::unexpected(out.error());
   return {};
 }

@@ -5,9 +5,23 @@
 #include "platform/utf8.hpp"
 
 namespace wh {
+namespace {
+// A repository's own config may name commands; opening a folder must not run them. Reads do
+// without the file-system monitor and signature checks, and diffs without external diff tools
+// and text converters. None of this shows in the error texts.
+const std::vector<std::string> kNoConfiguredCommands = {"-c", "core.fsmonitor=false", "-c",
+                                                        "log.showSignature=false"};
+const std::vector<std::string> kNoDiffCommands = {"--no-ext-diff", "--no-textconv"};
+}  // namespace
+
 std::expected<std::string, std::string> run_git(const std::vector<std::string>& args,
                                                 const std::string& cwd) {
-  auto run = run_capture("git", args, cwd);
+  std::vector<std::string> full = kNoConfiguredCommands;
+  full.insert(full.end(), args.begin(), args.end());
+  if (!args.empty() && args.front() == "diff")
+    full.insert(full.begin() + static_cast<std::ptrdiff_t>(kNoConfiguredCommands.size()) + 1,
+                kNoDiffCommands.begin(), kNoDiffCommands.end());
+  auto run = run_capture("git", full, cwd);
   if (!run) return std::unexpected("执行 git 命令失败: " + run.error());
   if (!run->success) {
     std::string joined;

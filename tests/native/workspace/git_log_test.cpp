@@ -88,9 +88,26 @@ TEST(GitCheckout, SwitchesAndRefusesOptionLikeNames) {
 
   auto missing = git_checkout(repo.path(), "nope");
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(
-      missing.error(),
-      "git checkout nope 失败: error: pathspec 'nope' did not match any file(s) known to git");
+  EXPECT_EQ(missing.error(), "git checkout nope -- 失败: fatal: invalid reference: nope");
+}
+
+TEST(GitCheckout, TheBranchIsNeverTakenForFilesToRestore) {
+  GitRepo repo;
+  repo.write("a.txt", "a");
+  repo.write("dir/b.txt", "b");
+  repo.commit_all("base");
+  repo.write("a.txt", "uncommitted work");
+  repo.write("dir/b.txt", "more work");
+  for (const auto* name : {".", "a.txt", "dir", ":/", "*"}) {
+    auto refused = git_checkout(repo.path(), name);
+    ASSERT_FALSE(refused.has_value()) << name;
+    EXPECT_TRUE(refused.error().starts_with("git checkout " + std::string(name) + " -- 失败: "))
+        << refused.error();
+  }
+  EXPECT_EQ(git_checkout(repo.path(), std::string("main\0.", 6)).error(),
+            "git checkout 失败: 分支名不能包含 NUL 字符");
+  EXPECT_EQ(repo.read("a.txt"), "uncommitted work");
+  EXPECT_EQ(repo.read("dir/b.txt"), "more work");
 }
 }  // namespace
 }  // namespace wh
