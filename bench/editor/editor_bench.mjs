@@ -1,0 +1,151 @@
+// Editor benchmark in the real window: opening a large source file (bridge read, page state,
+// model creation, first paint) beside the editor's own setValue of the same text in the same
+// page, and keystroke-to-paint while typing into it. Run through bench/editor/run.
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { click, launch, type } from '../../tests/e2e/harness.mjs';
+import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
+import { openFileInApp, showEditor } from '../../tests/e2e/editor-open.mjs';
+
+const arg = (name, fallback) => {
+  const at = process.argv.indexOf(`--${name}`);
+  return at === -1 ? fallback : Number(process.argv[at + 1]);
+};
+const sizeMb = arg('mb', 20);
+const runs = arg('runs', 5);
+const keys = arg('keys', 60);
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const fmt = (xs) =>
+  `median ${median(xs).toFixed(1)} ms (min ${Math.min(...xs).toFixed(1)}, max ${Math.max(...xs).toFixed(1)}, n ${xs.length})`;
+
+function bigSource(bytes) {
+  const lines = ['// wrenhaven_editor_bench'];
+  let size = lines[0].length + 1;
+  for (let i = 0; size < bytes; i += 1) {
+    const line = `export function handler${i}(input: number): string { return String(input * ${i}) + "值${i % 97}"; }`;
+    lines.push(line);
+    size += Buffer.byteLength(line) + 1;
+  }
+  return `${lines.join('\n')}\n`;
+}
+
+// In the page: from the start of the read (the file service logs the path just before it calls
+// the shell) to the first paint after the editor shows the file's first line (a frame, then a
+// task after it).
+const PROBE = `
+  const [path] = arguments;
+  const bench = (window.__editorBench = { opened: null, startAt: undefined });
+  if (!window.__benchLog) {
+    const log = console.log;
+    console.log = (...args) => {
+      if (args[0] === '[fileService] 读取文件:' && window.__editorBench && args[1] === window.__editorBench.path) {
+        window.__editorBench.startAt = performance.now();
+      }
+      log.apply(console, args);
+    };
+    window.__benchLog = true;
+  }
+  bench.path = path;
+  const seen = () => [...document.querySelectorAll('.editor-content .lines-content .view-line')].some((l) =>
+    l.textContent.includes('wrenhaven_editor_bench'));
+  const observer = new MutationObserver(() => {
+    if (bench.startAt === undefined || !seen()) return;
+    observer.disconnect();
+    requestAnimationFrame(() => setTimeout(() => (bench.opened = performance.now() - bench.startAt)));
+  });
+  observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+`;
+
+// The editor's own setValue of the same text into a fresh model shown in the same editor.
+const SET_VALUE = `
+  const [path, done] = arguments;
+  const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+  (async () => {
+    const text = await window.__WRENHAVEN_INTERNALS__.invoke('read_file', { path });
+    const editor = monaco.editor.getEditors()[0];
+    const own = editor.getModel();
+    const scratch = monaco.editor.createModel('', 'typescript');
+    editor.setModel(scratch);
+    await frame();
+    const start = performance.now();
+    scratch.setValue(text);
+    await frame();
+    const took = performance.now() - start;
+    editor.setModel(own);
+    scratch.dispose();
+    return took;
+  })().then(done, (e) => done(String(e)));
+`;
+
+const KEY_PROBE = `
+  const probe = (window.__keyBench = { pending: [], times: [] });
+  const editor = monaco.editor.getEditors()[0];
+  window.addEventListener('keydown', (e) => probe.pending.push(e.timeStamp), true);
+  editor.onDidChangeModelContent(() => {
+    const at = probe.pending.shift();
+    if (at === undefined) return;
+    requestAnimationFrame(() => setTimeout(() => probe.times.push(performance.now() - at)));
+  });
+`;
+
+const run = await launch({ prefix: 'wh-bench-editor-' });
+try {
+  // A large read on a busy machine outlasts the tests' script time-out.
+  await fetch(`${run.app.base}/timeouts`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ script: 600000 }),
+  });
+  const path = join(run.root, 'big.ts');
+  const text = bigSource(sizeMb * 1024 * 1024);
+  writeFileSync(path, text);
+  console.log(`file: ${(Buffer.byteLength(text) / 1048576).toFixed(1)} MB, ${text.split('\n').length - 1} lines`);
+
+  await showEditor(run.app);
+  // The editor's own files load with the first file; that is not part of opening one.
+  const warm = join(run.root, 'warm.ts');
+  writeFileSync(warm, 'export {};\n');
+  await openFileInApp(run, warm);
+  await waitFor(() => run.app.exec(`return !!document.querySelector('.editor-content .lines-content .view-line');`), 60000, 'the editor');
+  await run.app.exec(`document.querySelector('.editor-tab.active .tab-close').click();`);
+
+  const opens = [];
+  const setValues = [];
+  for (let i = 0; i < runs; i += 1) {
+    await run.app.exec(PROBE, [path]);
+    await openFileInApp(run, path);
+    const took = await waitFor(() => run.app.exec('return window.__editorBench.opened;'), 120000, 'the open');
+    opens.push(took);
+    console.log(`open ${i + 1}: ${took.toFixed(1)} ms`);
+    setValues.push(await run.app.execAsync(SET_VALUE, [path]));
+    await run.app.exec(`document.querySelector('.editor-tab.active .tab-close').click();`);
+    await waitFor(() => run.app.exec(`return !document.querySelector('.editor-tab');`), 10000, 'the close');
+  }
+  console.log(`open (read_file call to paint): ${fmt(opens)}`);
+  console.log(`editor setValue of the same text: ${fmt(setValues)}`);
+  console.log(`open / setValue (medians): ${(median(opens) / median(setValues)).toFixed(2)}`);
+
+  await run.app.exec(PROBE, [path]);
+  await openFileInApp(run, path);
+  await waitFor(() => run.app.exec('return window.__editorBench.opened;'), 120000, 'the open');
+  await run.app.exec(KEY_PROBE);
+  const box = await run.app.exec(
+    `const r = document.querySelector('.editor-content .lines-content .view-lines').getBoundingClientRect();
+     return { x: r.left + 200, y: r.top + 30 };`,
+  );
+  click(box.x, box.y);
+  await sleep(500);
+  for (let i = 0; i < keys; i += 1) {
+    type('abcdefghij'[i % 10]);
+    await sleep(120);
+  }
+  await sleep(1000);
+  const times = await run.app.exec('return window.__keyBench.times;');
+  console.log(`keystroke to paint: ${fmt(times)}`);
+} finally {
+  await run.close();
+}

@@ -1,0 +1,138 @@
+// Opening a file in the running application as a user does: the editor shown with the title
+// bar's button, then 文件 → 打开文件... and the GTK chooser's location bar.
+import { execFileSync } from 'node:child_process';
+import { appWindow, click } from './harness.mjs';
+import { sleep, waitFor } from './webdriver.mjs';
+
+const xdotool = (...args) =>
+  execFileSync('xdotool', args, { encoding: 'utf8', timeout: 10000 }).trim();
+
+function visibleIds(...query) {
+  try {
+    return xdotool('search', '--onlyvisible', ...query).split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+export async function showEditor(app) {
+  await app.exec(`const b = [...document.querySelectorAll('.titlebar-btn')].find((e) =>
+      e.title === '显示/隐藏编辑器');
+    if (!b.classList.contains('active')) b.click();`);
+  await waitFor(() => app.exec(`return !!document.querySelector('.editor-panel');`), 10000, 'the editor');
+}
+
+async function chooseInDialog(app, entry, title, path) {
+  const main = appWindow();
+  await app.exec(`[...document.querySelectorAll('.menu-trigger')].find((e) => e.textContent === '文件').click();`);
+  await waitFor(
+    () =>
+      app.exec(
+        `const item = [...document.querySelectorAll('.dropdown-item')].find((e) =>
+          e.textContent.startsWith(arguments[0]));
+        if (!item) return false; item.click(); return true;`,
+        [entry],
+      ),
+    5000,
+    'the menu entry',
+  );
+  const dialog = await waitFor(
+    () => visibleIds('--name', title).find((id) => id !== main),
+    15000,
+    'the chooser',
+  );
+  // Without a window manager the chooser takes the keyboard only after a click into it.
+  xdotool('windowfocus', '--sync', dialog);
+  const g = xdotool('getwindowgeometry', '--shell', dialog);
+  const top = Number(g.match(/^Y=(-?\d+)$/m)[1]);
+  const left = Number(g.match(/^X=(-?\d+)$/m)[1]);
+  xdotool('mousemove', String(left + 57), String(top + 70));
+  xdotool('click', '1');
+  await sleep(600);
+  xdotool('key', '--clearmodifiers', 'ctrl+l');
+  await sleep(300);
+  xdotool('type', '--delay', '10', path);
+  await sleep(600);
+  // drops what the location bar's completion added after the typed text
+  xdotool('key', 'Delete');
+  xdotool('key', 'Return');
+  if (path.endsWith('/')) {
+    // a folder: entered with the first Return, chosen with the second
+    await sleep(1000);
+    xdotool('key', 'Return');
+  }
+  await waitFor(() => !visibleIds('--name', title).includes(dialog), 10000, 'the chooser to close');
+  // a menu left open would take the next click
+  await app.exec(`if (document.querySelector('.dropdown-menu'))
+      document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));`);
+}
+
+// A real click on the row of the path in the explorer, after its folders inside the project.
+export async function openFromExplorer(run, project, path) {
+  // the project's own row first, unless its tree is already shown
+  const header = await waitFor(
+    () =>
+      run.app.exec(
+        `const name = [...document.querySelectorAll('.project-root-name')].find((n) => n.title === arguments[0]);
+         if (!name) return null;
+         const root = name.closest('.project-root');
+         const r = name.getBoundingClientRect();
+         return { x: r.left + 10, y: r.top + r.height / 2, open: !!root.querySelector('.project-tree-content') };`,
+        [project],
+      ),
+    20000,
+    'the project in the explorer',
+  );
+  if (!header.open) {
+    click(header.x, header.y);
+    await sleep(500);
+  }
+  const parts = path.slice(project.length + 1).split('/');
+  let at = project;
+  for (const part of parts) {
+    at = `${at}/${part}`;
+    const row = await waitFor(
+      () =>
+        run.app.exec(
+          `const row = [...document.querySelectorAll('.file-node')].find((r) => r.title === arguments[0]);
+           if (!row) return null;
+           const r = row.getBoundingClientRect();
+           return { x: r.left + 40, y: r.top + r.height / 2, expanded: row.classList.contains('expanded') };`,
+          [at],
+        ),
+      20000,
+      `the explorer row of ${at}`,
+    );
+    if (at !== path && row.expanded) continue;
+    click(row.x, row.y);
+    await sleep(300);
+  }
+  await waitForTab(run, path);
+}
+
+async function waitForTab(run, path) {
+  await waitFor(
+    () =>
+      run.app.exec(
+        `return [...document.querySelectorAll('.editor-tab')].some((t) => t.title === arguments[0]);`,
+        [path],
+      ),
+    60000,
+    `a tab for ${path}`,
+  );
+}
+
+// The folder becomes the active project.
+export async function openFolderInApp(run, folder) {
+  await chooseInDialog(run.app, '打开文件夹...', '^选择工作区文件夹$', `${folder}/`);
+  await waitFor(
+    () => run.app.exec(`return document.querySelector('.workspace-name')?.textContent;`),
+    20000,
+    'the project',
+  );
+}
+
+export async function openFileInApp(run, path) {
+  await chooseInDialog(run.app, '打开文件...', '^打开$', path);
+  await waitForTab(run, path);
+}
