@@ -60,7 +60,12 @@ export function AutocompleteList({
               <Icon name={icon} size={14} />
               <span className="autocomplete-name">{name}</span>
               {desc && <span className="autocomplete-desc">{desc}</span>}
-              {path && <span className="autocomplete-path">{path}</span>}
+              {path && (
+                <span className="autocomplete-path" title={path}>
+                  {/* cut at the start, shown left to right */}
+                  <bdi>{path}</bdi>
+                </span>
+              )}
             </div>
           );
         })}

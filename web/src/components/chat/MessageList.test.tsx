@@ -195,8 +195,8 @@ describe('MessageList', () => {
     expect(screen.getByText('做你想做的事')).toBeInTheDocument();
     const live = message('ASSISTANT', [text('so far')]);
     rerender(<MessageList messages={[live]} isLoading theme="dark" onDeleteMessage={() => {}} />);
-    expect(container.querySelector('.empty-messages')).toBeNull();
     await screen.findByText('so far');
+    expect(container.querySelector('.empty-messages')).toBeNull();
     const bubbles = [...container.querySelectorAll('.chat-messages > .message')];
     expect(bubbles.at(-1)).toHaveClass('message', 'assistant', 'loading');
     expect(within(bubbles.at(-1) as HTMLElement).getByText('助手')).toBeInTheDocument();

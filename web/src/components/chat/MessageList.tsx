@@ -1,4 +1,11 @@
-import { forwardRef, useCallback, useImperativeHandle, useLayoutEffect, useRef } from 'react';
+import {
+  forwardRef,
+  useCallback,
+  useImperativeHandle,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+} from 'react';
 import type { ChatMessage } from '../../store/messageContents';
 import { Icon } from '../shared/Icon';
 import type { ChatTheme } from './chatTheme';
@@ -22,8 +29,9 @@ export const MessageList = forwardRef<MessageListHandle, MessageListProps>(funct
 ) {
   const container = useRef<HTMLDivElement>(null);
   // A streamed answer replaces the live message at every frame; draw at most once per
-  // animation frame.
-  const shown = useFrameValue(messages);
+  // animation frame (the loading bubble with it, so the two never disagree).
+  const given = useMemo(() => ({ messages, isLoading }), [messages, isLoading]);
+  const { messages: shown, isLoading: loadingShown } = useFrameValue(given);
   // A scroll asked for before the newest messages are drawn is done again once they are.
   const scrollWanted = useRef(false);
   const scrollNow = useCallback(() => {
@@ -45,7 +53,7 @@ export const MessageList = forwardRef<MessageListHandle, MessageListProps>(funct
 
   return (
     <div className="chat-messages" ref={container}>
-      {shown.length === 0 && !isLoading && (
+      {shown.length === 0 && !loadingShown && (
         <div className="empty-messages">
           <div className="empty-logo">WrenHaven</div>
           <div className="empty-slogan">做你想做的事</div>
@@ -54,7 +62,7 @@ export const MessageList = forwardRef<MessageListHandle, MessageListProps>(funct
       {shown.map((message) => (
         <MessageItem key={message.id} message={message} theme={theme} onDelete={onDeleteMessage} />
       ))}
-      {isLoading && (
+      {loadingShown && (
         <div className="message assistant loading">
           <div className="message-header">
             <Icon name="bot" size={12} />
