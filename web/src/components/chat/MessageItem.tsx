@@ -1,5 +1,5 @@
 import { memo, useEffect, useRef, useState } from 'react';
-import type { ChatMessage } from '../../store/messageContents';
+import type { ChatMessage, ContentItem } from '../../store/messageContents';
 import { Icon } from '../shared/Icon';
 import type { ChatTheme } from './chatTheme';
 import { ContentItemView } from './ContentItemView';
@@ -13,6 +13,17 @@ export function messageCopyText(message: ChatMessage): string {
     .map((item) => item.text)
     .filter((text) => !!text)
     .join('\n');
+}
+
+// Items keyed by their type and their place among items of that type: a tool call added before
+// the answer of a streaming message must not make the answer's drawing start over.
+export function itemKeys(items: ContentItem[]): string[] {
+  const seen = new Map<string, number>();
+  return items.map((item) => {
+    const n = seen.get(item.type) ?? 0;
+    seen.set(item.type, n + 1);
+    return item.type + '-' + n;
+  });
 }
 
 export interface MessageItemProps {
@@ -45,8 +56,8 @@ export const MessageItem = memo(function MessageItem({
     <div className={'message ' + message.role.toLowerCase()}>
       <div className="message-bubble">
         <div className="message-text">
-          {message.contents.map((item, index) => (
-            <ContentItemView key={index} item={item} theme={theme} />
+          {itemKeys(message.contents).map((key, index) => (
+            <ContentItemView key={key} item={message.contents[index]} theme={theme} />
           ))}
         </div>
       </div>

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { createRef } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ChatMessage, ContentItem } from '../../store/messageContents';
@@ -232,5 +232,27 @@ describe('MessageList', () => {
     expect(drawn.get('question')).toBe(1);
     expect(drawn.get('old answer')).toBe(1);
     expect(typeof ref.current?.scrollToBottom).toBe('function');
+  });
+
+  it('keeps the answer drawn when a tool call is added before it', async () => {
+    const nextFrame = () =>
+      act(() => new Promise((resolve) => requestAnimationFrame(() => resolve(undefined))));
+    const live = message('ASSISTANT', [{ type: 'THINK', text: 't' }, text('answer so far')]);
+    const { container, rerender } = list([live]);
+    const answer = container.querySelector('.text-item');
+    const withCall = {
+      ...live,
+      contents: [
+        { type: 'THINK' as const, text: 't' },
+        { type: 'ACTION' as const, text: '', toolName: 'read_file' },
+        text('answer so far, and more'),
+      ],
+    };
+    rerender(
+      <MessageList messages={[withCall]} isLoading theme="dark" onDeleteMessage={() => {}} />,
+    );
+    await nextFrame();
+    await waitFor(() => expect(container.textContent).toContain('and more'));
+    expect(container.querySelector('.text-item')).toBe(answer);
   });
 });
