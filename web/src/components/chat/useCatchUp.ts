@@ -1,4 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 
 // Time a frame may spend on new pieces, and the drawing speed assumed before one is measured.
 const FRAME_BUDGET_MS = 24;
@@ -44,7 +45,8 @@ export function useCatchUp(pieces: string[]): number {
     if (count === shown || frame.current !== null) return;
     frame.current = requestAnimationFrame(() => {
       frame.current = null;
-      setShown(latest.current);
+      // drawn in this frame, not whenever a scheduled render gets its turn
+      flushSync(() => setShown(latest.current));
     });
   }, [count, shown]);
   useEffect(

@@ -1,6 +1,9 @@
 import { useEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 
-// Follows `value`, taking at most one new value per animation frame: the last one given.
+// Follows `value`, taking at most one new value per animation frame: the last one given. It is
+// drawn within that frame: a scheduled render can wait for seconds behind a burst of socket
+// messages, an animation frame does not.
 export function useFrameValue<T>(value: T): T {
   const [shown, setShown] = useState(value);
   const latest = useRef(value);
@@ -11,7 +14,7 @@ export function useFrameValue<T>(value: T): T {
     if (value === shown || pending.current !== null) return;
     pending.current = requestAnimationFrame(() => {
       pending.current = null;
-      setShown(latest.current);
+      flushSync(() => setShown(latest.current));
     });
   }, [value, shown]);
 
