@@ -53,19 +53,19 @@ describe('splitMarkdownBlocks', () => {
 
 describe('a growing answer', () => {
   it('draws a burst of new pieces over several frames, a finished text at once', async () => {
-    const paragraph = (i: number) => `para ${i} ` + 'word '.repeat(20) + '\n\n';
-    const many = Array.from({ length: 300 }, (_, i) => paragraph(i)).join('');
+    const paragraph = (i: number) => `para ${i} ` + 'word '.repeat(100) + '\n\n';
+    const many = Array.from({ length: 60 }, (_, i) => paragraph(i)).join('');
     const paragraphs = (root: HTMLElement) => root.querySelectorAll('p').length;
 
     const finished = render(<FullMarkdown text={many} theme="dark" />);
-    expect(paragraphs(finished.container)).toBe(300);
+    expect(paragraphs(finished.container)).toBe(60);
 
     const growing = render(<FullMarkdown text={paragraph(0)} theme="dark" />);
     growing.rerender(<FullMarkdown text={many} theme="dark" />);
     const first = paragraphs(growing.container);
     expect(first).toBeGreaterThan(1);
-    expect(first).toBeLessThan(300);
-    await waitFor(() => expect(paragraphs(growing.container)).toBe(300), { timeout: 20_000 });
+    expect(first).toBeLessThan(60);
+    await waitFor(() => expect(paragraphs(growing.container)).toBe(60), { timeout: 20_000 });
     expect(growing.container.textContent).toBe(finished.container.textContent);
   });
 });
