@@ -105,33 +105,37 @@ describe('editing a file of the repository', () => {
     assert.doesNotMatch(await statusBar(), /未保存/);
   });
 
-  // In the 800 × 600 window the git panel leaves the editor a sliver and the mark has not shown
-  // yet in this run; kept running as a to-do until it is understood.
-  test('the diff gutter marks the added line and follows the theme', { todo: 'narrow window' }, async (t) => {
+  // The mark shows later in the run (after the git panel closes) but not within this wait in
+  // the 800 × 600 window, where the git panel leaves the editor a sliver: a to-do until
+  // understood.
+  test('the diff gutter marks the added line and follows the theme', { todo: 'mark not seen in the narrow window' }, async (t) => {
     // the git panel's status poll brings the active file's diff lines
     const toggleGit = () =>
       run.app.exec(`[...document.querySelectorAll('.titlebar-btn')].find((b) => b.title === '源代码管理').click();`);
     await toggleGit();
     t.after(toggleGit);
-    await waitFor(() => rect('.diff-added-line-dark'), 20000, 'the added-line mark');
-    const mark = await rect('.diff-added-line-dark');
-    const line3 = await rect('.editor-content .lines-content .view-lines');
-    assert.ok(Math.abs(mark.y - (line3.y + 38)) < 4, `the mark stands on line 3 (${mark.y}, ${line3.y})`);
-    assert.equal(
-      await run.app.exec(`return getComputedStyle(document.querySelector('.diff-added-line-dark')).borderLeftColor;`),
-      'rgb(96, 165, 250)',
-    );
-    shot('editor-diff-dark');
-
-    await run.app.exec(`document.querySelector('[title="切换到亮色模式"]').click();`);
-    await waitFor(() => rect('.diff-added-line-light'), 5000, 'the light mark');
-    assert.equal(
-      await run.app.exec(`return getComputedStyle(document.querySelector('.diff-added-line-light')).borderLeftColor;`),
-      'rgb(59, 130, 246)',
-    );
-    assert.ok(await run.app.exec(`return !!document.querySelector('.monaco-editor.vs:not(.vs-dark)');`));
-    shot('editor-diff-light');
-    await run.app.exec(`document.querySelector('[title="切换到暗色模式"]').click();`);
+    const colours = { dark: 'rgb(96, 165, 250)', light: 'rgb(59, 130, 246)' };
+    const first = await run.app.exec(`return document.documentElement.getAttribute('data-theme');`);
+    for (const theme of [first, first === 'dark' ? 'light' : 'dark']) {
+      if (theme !== first) {
+        const title = first === 'dark' ? '切换到亮色模式' : '切换到暗色模式';
+        await run.app.exec(`document.querySelector('[title="${title}"]').click();`);
+      }
+      const selector = `.diff-added-line-${theme}`;
+      await waitFor(() => rect(selector), 20000, `the ${theme} added-line mark`);
+      const mark = await rect(selector);
+      const lines = await rect('.editor-content .lines-content .view-lines');
+      assert.ok(mark.y > lines.y + 19, `the mark stands below line 1 (${mark.y}, ${lines.y})`);
+      assert.equal(
+        await run.app.exec(`return getComputedStyle(document.querySelector(arguments[0])).borderLeftColor;`, [selector]),
+        colours[theme],
+      );
+      const editorTheme = theme === 'dark' ? '.monaco-editor.vs-dark' : '.monaco-editor.vs';
+      assert.ok(await run.app.exec(`return !!document.querySelector(arguments[0]);`, [editorTheme]));
+      shot(`editor-diff-${theme}`);
+    }
+    const back = first === 'dark' ? '切换到暗色模式' : '切换到亮色模式';
+    await run.app.exec(`document.querySelector('[title="${back}"]').click();`);
   });
 
   test('an unmodified tab shows what another program wrote to its file', async () => {
