@@ -1,5 +1,5 @@
 import type { McpServer } from '../../types/settings';
-import { Icon } from '../shared';
+import { CardHeader } from './CardHeader';
 import { ArgsField } from './TextFields';
 
 export interface McpSettingsProps {
@@ -23,24 +23,11 @@ export function McpSettings({ servers, onAdd, onRemove, onUpdate }: McpSettingsP
       ) : (
         servers.map((server, index) => (
           <div key={server.id ?? `new-${index}`} className="mcp-server-card">
-            <div className="mcp-server-header">
-              <label className="checkbox-label">
-                <input
-                  type="checkbox"
-                  checked={server.enabled}
-                  onChange={(e) => onUpdate(index, { enabled: e.target.checked })}
-                />
-                启用
-              </label>
-              <button
-                type="button"
-                className="mcp-remove-btn"
-                title="删除"
-                onClick={() => onRemove(index)}
-              >
-                <Icon name="close" size={14} />
-              </button>
-            </div>
+            <CardHeader
+              enabled={server.enabled}
+              onEnabledChange={(enabled) => onUpdate(index, { enabled })}
+              onRemove={() => onRemove(index)}
+            />
             <div className="mcp-server-fields">
               <label className="mcp-field">
                 <span>名称</span>

@@ -1,5 +1,5 @@
 import type { SkillEntry } from '../../types/settings';
-import { Icon } from '../shared';
+import { CardHeader } from './CardHeader';
 
 export interface SkillSettingsProps {
   skills: SkillEntry[];
@@ -28,25 +28,14 @@ export function SkillSettings({ skills, onAdd, onRemove, onUpdate }: SkillSettin
       ) : (
         skills.map((skill, index) => (
           <div key={`${index}:${skill.id ?? ''}`} className="mcp-server-card">
-            <div className="mcp-server-header">
-              <label className="checkbox-label">
-                <input
-                  type="checkbox"
-                  checked={skill.enabled}
-                  onChange={(e) => onUpdate(index, { enabled: e.target.checked })}
-                />
-                启用
-              </label>
-              {skill.source === 'discovered' && <span className="skill-discovered">自动发现</span>}
-              <button
-                type="button"
-                className="mcp-remove-btn"
-                title="删除"
-                onClick={() => onRemove(index)}
-              >
-                <Icon name="close" size={14} />
-              </button>
-            </div>
+            <CardHeader
+              enabled={skill.enabled}
+              onEnabledChange={(enabled) => onUpdate(index, { enabled })}
+              onRemove={() => onRemove(index)}
+              note={
+                skill.source === 'discovered' && <span className="skill-discovered">自动发现</span>
+              }
+            />
             <div className="mcp-server-fields">
               {FIELDS.map(([field, label, placeholder]) => (
                 <label key={field} className="mcp-field">

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { invoke, isNativeHost, path } from '../../platform';
 import type { AgentEntry, AgentSkillInfo } from '../../types/settings';
 import { Icon, fileIconFor } from '../shared';
+import { EntryPanelFrame } from './EntryPanelFrame';
 import { EntryRow } from './EntryRow';
 import { mergeUserAgents, toAgentEntry, withEnabled } from './entryLists';
 import { switchEntry } from './entrySwitch';
@@ -67,84 +68,70 @@ export function AgentsPanel({
     }
   };
 
-  const enabledCount = agents.filter((a) => a.enabled).length;
-
   return (
-    <div className="agents-panel">
-      <div className="panel-header">
-        <span className="panel-title">Agents</span>
-        <div className="panel-actions">
-          <span className="group-count">
-            {enabledCount}/{agents.length}
+    <EntryPanelFrame
+      className="agents-panel"
+      title="Agents"
+      entries={agents}
+      loading={loading}
+      onRefresh={() => void load()}
+      empty={
+        <>
+          <span className="empty-icon">
+            <Icon name="agents" size={40} />
           </span>
-          <button className="new-session-btn" title="刷新" onClick={() => void load()}>
-            <Icon name="refresh" size={14} />
-          </button>
-        </div>
-      </div>
-      <div className="skills-list">
-        {loading ? (
-          <div className="empty-state">
-            <span className="empty-text">加载中...</span>
+          <span className="empty-text">暂无 Agent</span>
+          <span className="empty-hint">
+            在工作区 <code>.wrenhaven/agents/</code> 目录下
+            <br />
+            创建包含 AGENT.md 的子目录即可自动发现
+          </span>
+        </>
+      }
+    >
+      {agents.map((agent, index) => {
+        const isOpen = expanded.has(agent.path);
+        const classes = [
+          'file-node',
+          'folder',
+          isOpen ? 'expanded' : '',
+          agent.name === activeAgent ? 'file' : '',
+          agent.enabled ? '' : 'disabled-item',
+        ];
+        const select = () => {
+          if (!agent.enabled) return;
+          onAgentChange?.(agent.name);
+          setExpanded((set) => {
+            const next = new Set(set);
+            if (next.has(agent.path)) next.delete(agent.path);
+            else next.add(agent.path);
+            return next;
+          });
+        };
+        return (
+          <div key={`${index}:${agent.path}`}>
+            <EntryRow
+              className={classes.filter(Boolean).join(' ')}
+              chevron={isOpen ? 'open' : 'closed'}
+              icon={isOpen ? 'folder-open' : 'folder'}
+              name={agent.name}
+              enabled={agent.enabled}
+              onClick={select}
+              onToggle={() => void toggle(agent)}
+            />
+            {isOpen && (
+              <EntryRow
+                className="file-node file"
+                chevron="none"
+                icon={fileIconFor('AGENT.md')}
+                name="AGENT.md"
+                indent={24}
+                onClick={() => onFileSelect?.(agent.path + '/AGENT.md')}
+              />
+            )}
           </div>
-        ) : agents.length === 0 ? (
-          <div className="empty-state">
-            <span className="empty-icon">
-              <Icon name="agents" size={40} />
-            </span>
-            <span className="empty-text">暂无 Agent</span>
-            <span className="empty-hint">
-              在工作区 <code>.wrenhaven/agents/</code> 目录下
-              <br />
-              创建包含 AGENT.md 的子目录即可自动发现
-            </span>
-          </div>
-        ) : (
-          agents.map((agent, index) => {
-            const isOpen = expanded.has(agent.path);
-            const classes = [
-              'file-node',
-              'folder',
-              isOpen ? 'expanded' : '',
-              agent.name === activeAgent ? 'file' : '',
-              agent.enabled ? '' : 'disabled-item',
-            ];
-            const select = () => {
-              if (!agent.enabled) return;
-              onAgentChange?.(agent.name);
-              setExpanded((set) => {
-                const next = new Set(set);
-                if (next.has(agent.path)) next.delete(agent.path);
-                else next.add(agent.path);
-                return next;
-              });
-            };
-            return (
-              <div key={`${index}:${agent.path}`}>
-                <EntryRow
-                  className={classes.filter(Boolean).join(' ')}
-                  chevron={isOpen ? 'open' : 'closed'}
-                  icon={isOpen ? 'folder-open' : 'folder'}
-                  name={agent.name}
-                  enabled={agent.enabled}
-                  onClick={select}
-                  onToggle={() => void toggle(agent)}
-                />
-                {isOpen && (
-                  <EntryRow
-                    className="file-node file"
-                    chevron="none"
-                    icon={fileIconFor('AGENT.md')}
-                    name="AGENT.md"
-                    indent={24}
-                    onClick={() => onFileSelect?.(agent.path + '/AGENT.md')}
-                  />
-                )}
-              </div>
-            );
-          })
-        )}
-      </div>
-    </div>
+        );
+      })}
+    </EntryPanelFrame>
   );
 }

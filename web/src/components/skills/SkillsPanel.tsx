@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { invoke } from '../../platform';
 import type { AgentSkillInfo, SkillEntry, SkillGroup } from '../../types/settings';
 import { Icon, fileIconFor } from '../shared';
+import { EntryPanelFrame } from './EntryPanelFrame';
 import { EntryRow } from './EntryRow';
 import { mergeGlobalSkills, toSkillEntry, withEnabled } from './entryLists';
 import { switchEntry } from './entrySwitch';
@@ -53,97 +54,83 @@ export function SkillsPanel({ skills, onSkillsChange, onFileSelect }: SkillsPane
     return next;
   };
 
-  const enabledCount = skills.filter((s) => s.enabled).length;
-
   return (
-    <div className="skills-panel">
-      <div className="panel-header">
-        <span className="panel-title">Skills</span>
-        <div className="panel-actions">
-          <span className="group-count">
-            {enabledCount}/{skills.length}
+    <EntryPanelFrame
+      className="skills-panel"
+      title="Skills"
+      entries={skills}
+      loading={loading}
+      onRefresh={() => void load()}
+      empty={
+        <>
+          <span className="empty-icon">
+            <Icon name="skills" size={40} />
           </span>
-          <button className="new-session-btn" title="刷新" onClick={() => void load()}>
-            <Icon name="refresh" size={14} />
-          </button>
-        </div>
-      </div>
-      <div className="skills-list">
-        {loading ? (
-          <div className="empty-state">
-            <span className="empty-text">加载中...</span>
+          <span className="empty-text">暂无 Skill</span>
+        </>
+      }
+    >
+      {groupSkills(skills).map(({ group, entries }) => {
+        const info = SKILL_GROUPS[group];
+        const open = !collapsedGroups.has(group);
+        return (
+          <div key={group} className="skill-group">
+            <div
+              className="skill-group-header"
+              onClick={() => setCollapsedGroups((s) => flip(s, group))}
+            >
+              <Icon name={open ? 'chevron-down' : 'chevron-right'} size={12} />
+              <Icon name={info.icon} size={14} />
+              <span className="skill-group-label">{info.label}</span>
+              <span className="group-count">{entries.length}</span>
+            </div>
+            {open &&
+              entries.map(({ skill, index }) => {
+                const folder = info.kind === 'folder';
+                const isOpen = folder && expanded.has(skill.path);
+                const classes = [
+                  'file-node',
+                  folder ? 'folder' : 'file',
+                  isOpen ? 'expanded' : '',
+                  skill.enabled ? '' : 'disabled-item',
+                ];
+                return (
+                  <div key={`${index}:${skill.path}`}>
+                    <EntryRow
+                      className={classes.filter(Boolean).join(' ')}
+                      chevron={folder ? (isOpen ? 'open' : 'closed') : 'none'}
+                      icon={
+                        folder
+                          ? isOpen
+                            ? 'folder-open'
+                            : 'folder'
+                          : fileIconFor(skill.path.slice(skill.path.lastIndexOf('/') + 1))
+                      }
+                      name={skill.name}
+                      enabled={skill.enabled}
+                      onClick={() =>
+                        folder
+                          ? setExpanded((s) => flip(s, skill.path))
+                          : onFileSelect?.(skill.path)
+                      }
+                      onToggle={() => void toggle(skill)}
+                    />
+                    {isOpen && (
+                      <EntryRow
+                        className="file-node file"
+                        chevron="none"
+                        icon={fileIconFor('SKILL.md')}
+                        name="SKILL.md"
+                        indent={24}
+                        onClick={() => onFileSelect?.(skill.path + '/SKILL.md')}
+                      />
+                    )}
+                  </div>
+                );
+              })}
           </div>
-        ) : skills.length === 0 ? (
-          <div className="empty-state">
-            <span className="empty-icon">
-              <Icon name="skills" size={40} />
-            </span>
-            <span className="empty-text">暂无 Skill</span>
-          </div>
-        ) : (
-          groupSkills(skills).map(({ group, entries }) => {
-            const info = SKILL_GROUPS[group];
-            const open = !collapsedGroups.has(group);
-            return (
-              <div key={group} className="skill-group">
-                <div
-                  className="skill-group-header"
-                  onClick={() => setCollapsedGroups((s) => flip(s, group))}
-                >
-                  <Icon name={open ? 'chevron-down' : 'chevron-right'} size={12} />
-                  <Icon name={info.icon} size={14} />
-                  <span className="skill-group-label">{info.label}</span>
-                  <span className="group-count">{entries.length}</span>
-                </div>
-                {open &&
-                  entries.map(({ skill, index }) => {
-                    const folder = info.kind === 'folder';
-                    const isOpen = folder && expanded.has(skill.path);
-                    const classes = [
-                      'file-node',
-                      folder ? 'folder' : 'file',
-                      isOpen ? 'expanded' : '',
-                      skill.enabled ? '' : 'disabled-item',
-                    ];
-                    return (
-                      <div key={`${index}:${skill.path}`}>
-                        <EntryRow
-                          className={classes.filter(Boolean).join(' ')}
-                          chevron={folder ? (isOpen ? 'open' : 'closed') : 'none'}
-                          icon={
-                            folder
-                              ? isOpen
-                                ? 'folder-open'
-                                : 'folder'
-                              : fileIconFor(skill.path.slice(skill.path.lastIndexOf('/') + 1))
-                          }
-                          name={skill.name}
-                          enabled={skill.enabled}
-                          onClick={() =>
-                            folder
-                              ? setExpanded((s) => flip(s, skill.path))
-                              : onFileSelect?.(skill.path)
-                          }
-                          onToggle={() => void toggle(skill)}
-                        />
-                        {isOpen && (
-                          <EntryRow
-                            className="file-node file"
-                            chevron="none"
-                            icon={fileIconFor('SKILL.md')}
-                            name="SKILL.md"
-                            indent={24}
-                            onClick={() => onFileSelect?.(skill.path + '/SKILL.md')}
-                          />
-                        )}
-                      </div>
-                    );
-                  })}
-              </div>
-            );
-          })
-        )}
-      </div>
-    </div>
+        );
+      })}
+    </EntryPanelFrame>
   );
 }
