@@ -67,6 +67,8 @@ class PtyWriter {
   std::expected<void, std::string> write_all(std::string_view bytes);
   // Writes go straight to the line discipline, so there is nothing to flush.
   std::expected<void, std::string> flush() { return {}; }
+  // For a writer that waits for room itself (non-blocking writes and poll).
+  int fd() const { return fd_.get(); }
 
  private:
   UniqueFd fd_;

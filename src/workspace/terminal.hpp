@@ -12,6 +12,7 @@
 #include "platform/guarded.hpp"
 #include "platform/pty.hpp"
 #include "shell/command.hpp"
+#include "workspace/terminal_input.hpp"
 
 namespace wh {
 
@@ -23,10 +24,10 @@ struct TerminalOutputGate {
   std::atomic<bool> closed{false};
 };
 
-// The open terminal. Released by close_terminal in the order master, writer, child.
+// The open terminal. Released by close_terminal in the order master, input, child.
 struct TerminalState {
   PtyMaster master;
-  std::unique_ptr<Guarded<PtyWriter>> writer;
+  std::unique_ptr<TerminalInput> input;
   PtyChild child;
   std::shared_ptr<TerminalOutputGate> gate;
   PtyReadStop reader_stop;

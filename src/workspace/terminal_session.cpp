@@ -46,13 +46,14 @@ std::expected<void, std::string> terminal_start(TerminalSlot& slot, const AppHan
   if (!reader) return std::unexpected(reader.error());
   auto writer = with_prefix("获取 PTY writer 失败: ", pair->master.take_writer());
   if (!writer) return std::unexpected(writer.error());
+  auto input = with_prefix("获取 PTY writer 失败: ", TerminalInput::start(std::move(*writer)));
+  if (!input) return std::unexpected(input.error());
 
   auto gate = std::make_shared<TerminalOutputGate>();
   auto stored = slot.with([&](std::optional<TerminalState>& s) {
     close_terminal(s);
-    s.emplace(TerminalState{std::move(pair->master),
-                            std::make_unique<Guarded<PtyWriter>>(std::move(*writer)),
-                            std::move(*child), gate, reader->take_stop()});
+    s.emplace(TerminalState{std::move(pair->master), std::move(*input), std::move(*child), gate,
+                            reader->take_stop()});
   });
   if (!stored) return std::unexpected(lock_error_text(stored.error()));
 
@@ -68,16 +69,11 @@ std::expected<void, std::string> terminal_start(TerminalSlot& slot, const AppHan
   return {};
 }
 
+// Queued, never waiting for the shell to read: a failed write is told by the next call.
 std::expected<void, std::string> terminal_write(TerminalSlot& slot, std::string_view data) {
   auto result = slot.with([&](std::optional<TerminalState>& s) -> std::expected<void, std::string> {
     if (!s) return {};
-    auto written = s->writer->with([&](PtyWriter& writer) -> std::expected<void, std::string> {
-      if (auto r = writer.write_all(data); !r) return std::unexpected("写入失败: " + r.error());
-      if (auto r = writer.flush(); !r) return std::unexpected("flush 失败: " + r.error());
-      return {};
-    });
-    if (!written) return std::unexpected(lock_error_text(written.error()));
-    return *written;
+    return s->input->write(data);
   });
   if (!result) return std::unexpected(lock_error_text(result.error()));
   return *result;

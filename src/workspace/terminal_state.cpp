@@ -11,7 +11,7 @@ void close_terminal(std::optional<TerminalState>& slot) {
   state.gate->closed.store(true, std::memory_order_release);
   state.reader_stop.stop();
   state.master = PtyMaster();
-  state.writer.reset();
+  state.input.reset();
   state.child.hang_up_and_reap();
   slot.reset();
 }

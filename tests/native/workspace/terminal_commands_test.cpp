@@ -123,6 +123,27 @@ TEST_F(TerminalCommands, BurstArrivesAsSeveralEventsInOrder) {
   EXPECT_GE(log_->size() - from, 3u);
 }
 
+TEST_F(TerminalCommands, ALargePasteIsQueuedAndReachesTheShellWholeAndInOrder) {
+  test::TempDir dir;
+  ASSERT_EQ(outcome(start(dir.path().string())), "null");
+  const std::size_t total = std::size_t{10} << 20;
+  // Nobody reads for two seconds, then every byte is taken as it comes.
+  type("stty raw -echo; echo R\"\"AW; sleep 2; head -c " + std::to_string(total) +
+       " > pasted.bin; echo D\"\"ONE\n");
+  ASSERT_TRUE(log_->wait_for_text("RAW"));
+  const std::string pieces[] = {std::string(std::size_t{4} << 20, 'a'), "b",
+                                std::string(total - (std::size_t{4} << 20) - 1, 'c')};
+  for (const auto& piece : pieces) type(piece);
+  // Every call came back before the shell had read the paste.
+  std::error_code no_file;
+  const auto size_now = std::filesystem::file_size(dir / "pasted.bin", no_file);
+  EXPECT_TRUE(no_file || size_now < total / 2) << size_now;
+  ASSERT_TRUE(log_->wait_for_text("DONE"));
+  const auto pasted = test::read_file(dir / "pasted.bin");
+  ASSERT_EQ(pasted.size(), total);
+  EXPECT_TRUE(pasted == pieces[0] + pieces[1] + pieces[2]);
+}
+
 TEST_F(TerminalCommands, ExitTypedEndsTheOutputOnceAndKillReapsTheShell) {
   ASSERT_EQ(outcome(start()), "null");
   const pid_t pid = shell_pid();
@@ -130,8 +151,9 @@ TEST_F(TerminalCommands, ExitTypedEndsTheOutputOnceAndKillReapsTheShell) {
   type("exit\n");
   ASSERT_TRUE(log_->wait_until(
       [](const auto& events) { return !events.empty() && events.back().empty(); }));
-  // The reader is done, and said so once; the ended shell stays in the slot until closed.
-  EXPECT_TRUE(test::eventually([&] { return test::live_threads() <= threads_before_; }));
+  // The reader is done, and said so once; the ended shell (and its input thread) stays in the
+  // slot until closed.
+  EXPECT_TRUE(test::eventually([&] { return test::live_threads() <= threads_before_ + 1; }));
   EXPECT_EQ(log_->count_of(""), 1u);
   EXPECT_FALSE(slot_empty());
   EXPECT_TRUE(call("terminal_kill"));
@@ -168,8 +190,9 @@ TEST_F(TerminalCommands, SecondStartClosesTheFirstWhoseOutputNeverFollows) {
   const pid_t second = shell_pid();
   EXPECT_GT(second, 0);
   EXPECT_NE(second, first);
-  // Once only the new reader is left, nothing of the old terminal has followed.
-  EXPECT_TRUE(test::eventually([&] { return test::live_threads() <= threads_before_ + 1; }));
+  // Once only the new reader and input threads are left, nothing of the old terminal has
+  // followed.
+  EXPECT_TRUE(test::eventually([&] { return test::live_threads() <= threads_before_ + 2; }));
   const auto after = log_->text(at_restart + 1);
   EXPECT_EQ(after.find("first\r\n"), std::string::npos) << after;
   EXPECT_EQ(log_->count_of(""), 0u);
@@ -204,12 +227,13 @@ TEST(TerminalLocks, UnusableLocksFailWithTheLockText) {
   AppHandle app{[](const std::string&, const Json&) {}};
   test::ScopedEnv shell("SHELL", "/bin/sh");
 
-  // The writer's own lock: only terminal_write uses it.
+  // The input queue's own lock: only terminal_write (and its thread) use it.
   TerminalSlot slot;
   ASSERT_TRUE(terminal_start(slot, app, 24, 80, std::nullopt));
   (void)slot.with([](std::optional<TerminalState>& s) {
     try {
-      (void)s->writer->with([](PtyWriter&) -> int { throw std::runtime_error("inside"); });
+      (void)s->input->queue().with(
+          [](TerminalInputQueue&) -> int { throw std::runtime_error("inside"); });
     } catch (const std::runtime_error&) {
     }
   });
