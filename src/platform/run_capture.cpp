@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <string_view>
 
 #include "platform/os_error.hpp"
 #include "platform/unique_fd.hpp"
@@ -73,11 +74,30 @@ void drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out, std::string& er
   out_fd.reset();
   err_fd.reset();
 }
+
+std::string_view env_name(std::string_view entry) {
+  return entry.substr(0, entry.find('='));
+}
+
+// The inherited environment with the entries of `env_set` in place of same-named ones.
+std::vector<char*> child_environment(const std::vector<std::string>& env_set) {
+  std::vector<char*> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const auto name = env_name(*entry);
+    bool replaced = false;
+    for (const auto& set : env_set) replaced = replaced || env_name(set) == name;
+    if (!replaced) env.push_back(*entry);
+  }
+  for (const auto& set : env_set) env.push_back(const_cast<char*>(set.c_str()));
+  env.push_back(nullptr);
+  return env;
+}
 }  // namespace
 
 std::expected<CapturedRun, std::string> run_capture(const std::string& program,
                                                     const std::vector<std::string>& args,
-                                                    const std::string& folder) {
+                                                    const std::string& folder,
+                                                    const std::vector<std::string>& env_set) {
   auto out_pipe = make_pipe();
   if (!out_pipe) return std::unexpected(os_error_text(out_pipe.error()));
   auto err_pipe = make_pipe();
@@ -103,9 +123,10 @@ std::expected<CapturedRun, std::string> run_capture(const std::string& program,
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
+  auto env = child_environment(env_set);
   pid_t pid = 0;
   const int started =
-      ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+      ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), env.data());
   out_pipe->write.reset();
   err_pipe->write.reset();
   if (started != 0) return std::unexpected(os_error_text(started));

@@ -15,8 +15,10 @@ struct CapturedRun {
 // Starts `program`, found through PATH, with exactly `args` in `folder`, standard input empty
 // and the environment inherited; reads both outputs to their end while waiting for it, with
 // no time limit. The error is the system's error text when the program cannot be started
-// (a folder that cannot be entered included).
+// (a folder that cannot be entered included). `env_set` holds "NAME=value" entries that
+// replace or add to the inherited environment.
 std::expected<CapturedRun, std::string> run_capture(const std::string& program,
                                                     const std::vector<std::string>& args,
-                                                    const std::string& folder);
+                                                    const std::string& folder,
+                                                    const std::vector<std::string>& env_set = {});
 }  // namespace wh

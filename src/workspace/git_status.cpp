@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/text_rules.hpp"
+#include "workspace/git_path.hpp"
 #include "workspace/git_run.hpp"
 
 namespace wh {
@@ -14,10 +15,12 @@ namespace {
 // path replaces the earlier one in place.
 class EntryMap {
  public:
-  void put(std::string_view path, const char* status, bool staged) {
-    auto [it, fresh] = index_.try_emplace(std::string(path), entries_.size());
+  // `printed` is the path as git prints it, quoted when its name needs that.
+  void put(std::string_view printed, const char* status, bool staged) {
+    auto path = unquote_git_path(printed);
+    auto [it, fresh] = index_.try_emplace(path, entries_.size());
     if (fresh) {
-      entries_.push_back({std::string(path), status, staged});
+      entries_.push_back({std::move(path), status, staged});
     } else {
       entries_[it->second].status = status;
     }
@@ -171,7 +174,7 @@ GitStatus parse_git_status(std::string_view porcelain) {
     } else if (line.starts_with("u ")) {
       read_unmerged(line, collected);
     } else if (line.starts_with("? ") && line.size() > 2) {
-      collected.untracked.push_back({std::string(line.substr(2)), "untracked", false});
+      collected.untracked.push_back({unquote_git_path(line.substr(2)), "untracked", false});
     }
   }
   // Staged first, then work-tree changes of files without a staged entry, then untracked.

@@ -41,7 +41,8 @@ TEST(ParseGitStatus, EntryKinds) {
       // Every blank of a name survives, leading and trailing ones included.
       {ordinary(".M", " two  blanks ") + "? un  tracked \n",
        {{" two  blanks ", "modified", false}, {"un  tracked ", "untracked", false}}},
-      {"? \"quoted\\tname\"\n", {{"\"quoted\\tname\"", "untracked", false}}},
+      // git's quoted form of an unusual name reaches the page as the real name
+      {"? \"quoted\\tname\"\n", {{"quoted\tname", "untracked", false}}},
       {moved("R.", "R100", "new name.txt", "old name.txt"),
        {{"new name.txt", "added", true}, {"old name.txt", "deleted", true}}},
       {moved("RM", "R87", "new.txt", "old.txt"),
