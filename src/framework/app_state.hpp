@@ -38,6 +38,7 @@ struct WindowApp::State {
   LogHandler log_handler;
   std::string start_uri;
   std::vector<gint64> web_process_ends;  // monotonic times of the recent ones
+  bool hold_polling = false;  // the page holds the events back; asked again every few ms
 
   const Grant& grant() const { return context->grant; }
 };

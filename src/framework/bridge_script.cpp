@@ -114,6 +114,11 @@ const char* bridge_script() {
     var set = listeners.get(event);
     if (set) set.delete(id);
   }
+  // A listener that cannot keep up holds the events back; the answer of deliver tells the
+  // native side to stop handing over batches until eventsHeld() turns false.
+  var holds = 0;
+  function holdEvents(hold) { holds = Math.max(0, holds + (hold ? 1 : -1)); }
+  function eventsHeld() { return holds > 0; }
   // Called natively with one batch of [event, payload] pairs.
   function deliver(batch) {
     for (var i = 0; i < batch.length; i++) {
@@ -123,9 +128,13 @@ const char* bridge_script() {
         try { fn(batch[i][1]); } catch (e) { console.error(e); }
       });
     }
+    return holds > 0;
   }
 
-  var internals = Object.freeze({ invoke: invoke, listen: listen, unlisten: unlisten, deliver: deliver });
+  var internals = Object.freeze({
+    invoke: invoke, listen: listen, unlisten: unlisten, deliver: deliver,
+    holdEvents: holdEvents, eventsHeld: eventsHeld,
+  });
   Object.defineProperty(window, '__WRENHAVEN_INTERNALS__', { value: internals });
 
   function plugin(service, op, args) { return invoke('plugin:' + service + '|' + op, args || {}); }

@@ -5,19 +5,22 @@ namespace wh {
 EventQueue::EventQueue(std::size_t max_bytes, std::size_t batch_bytes, std::function<void()> schedule)
     : max_bytes_(max_bytes), batch_bytes_(batch_bytes), schedule_(std::move(schedule)) {}
 
-void EventQueue::push(std::string pair) { enqueue(std::move(pair), true); }
-void EventQueue::push_now(std::string pair) { enqueue(std::move(pair), false); }
+void EventQueue::push(std::string pair, EventWithdrawn withdrawn) {
+  enqueue(std::move(pair), std::move(withdrawn), true);
+}
+void EventQueue::push_now(std::string pair) { enqueue(std::move(pair), {}, false); }
 
-void EventQueue::enqueue(std::string pair, bool wait) {
+void EventQueue::enqueue(std::string pair, EventWithdrawn withdrawn, bool wait) {
   bool schedule = false;
   {
     std::unique_lock lock(mutex_);
+    Pending event{std::move(pair), std::move(withdrawn)};
     // Back-pressure on the producer (a terminal reader) instead of unbounded memory.
-    if (wait) space_.wait(lock, [&] { return closed_ || bytes_ < max_bytes_; });
-    if (closed_) return;
-    bytes_ += pair.size();
-    pending_.push_back(std::move(pair));
-    if (page_ready_ && !scheduled_) scheduled_ = schedule = true;
+    if (wait) space_.wait(lock, [&] { return closed_ || bytes_ < max_bytes_ || event.dropped(); });
+    if (closed_ || event.dropped()) return;
+    bytes_ += event.pair.size();
+    pending_.push_back(std::move(event));
+    if (page_ready_ && !held_ && !scheduled_) scheduled_ = schedule = true;
   }
   if (schedule) schedule_();
 }
@@ -28,20 +31,26 @@ std::string EventQueue::take_batch_script(bool& more) {
     std::lock_guard lock(mutex_);
     scheduled_ = false;
     more = false;
-    if (!page_ready_ || pending_.empty()) return script;
+    if (!page_ready_ || held_ || pending_.empty()) return script;
     script.reserve(std::min(bytes_, batch_bytes_) + 64);
     script = "window.__WRENHAVEN_INTERNALS__&&window.__WRENHAVEN_INTERNALS__.deliver([";
     std::size_t taken = 0;
     bool first = true;
-    while (!pending_.empty() && (first || taken + pending_.front().size() <= batch_bytes_)) {
-      if (!first) script += ',';
-      script += pending_.front();
-      taken += pending_.front().size();
-      bytes_ -= pending_.front().size();
+    while (!pending_.empty()) {
+      auto& next = pending_.front();
+      const bool dropped = next.dropped();
+      if (!dropped && !first && taken + next.pair.size() > batch_bytes_) break;
+      if (!dropped) {
+        if (!first) script += ',';
+        script += next.pair;
+        taken += next.pair.size();
+        first = false;
+      }
+      bytes_ -= next.pair.size();
       pending_.pop_front();
-      first = false;
     }
     script += "]);";
+    if (first) script.clear();  // everything that waited was withdrawn
     more = !pending_.empty();
     if (more) scheduled_ = true;
   }
@@ -54,7 +63,17 @@ void EventQueue::set_page_ready(bool ready) {
   {
     std::lock_guard lock(mutex_);
     page_ready_ = ready;
-    if (ready && !pending_.empty() && !scheduled_) scheduled_ = schedule = true;
+    if (ready && !held_ && !pending_.empty() && !scheduled_) scheduled_ = schedule = true;
+  }
+  if (schedule) schedule_();
+}
+
+void EventQueue::set_held(bool held) {
+  bool schedule = false;
+  {
+    std::lock_guard lock(mutex_);
+    held_ = held;
+    if (!held && page_ready_ && !pending_.empty() && !scheduled_) scheduled_ = schedule = true;
   }
   if (schedule) schedule_();
 }

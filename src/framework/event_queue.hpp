@@ -1,14 +1,20 @@
 #pragma once
 // Events on their way to the page. Any thread pushes; the main loop takes them in batches, so
 // that one script evaluation carries many events. Events wait while the page is not listening.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
 namespace wh {
+
+// Set by a sender that no longer wants its events: those still queued are dropped when they
+// would be delivered. Null for events that always go.
+using EventWithdrawn = std::shared_ptr<const std::atomic<bool>>;
 
 class EventQueue {
  public:
@@ -17,26 +23,34 @@ class EventQueue {
 
   // One serialised [event, payload] pair. Waits while the queue is full and the page reads it;
   // drops the event once the queue is closed.
-  void push(std::string pair);
+  void push(std::string pair, EventWithdrawn withdrawn = {});
   // The same without waiting, for the main thread, which is the one that drains the queue.
   void push_now(std::string pair);
   // The script for the next batch, or empty when nothing can go now. Also tells whether more
   // remains for another flush.
   std::string take_batch_script(bool& more);
   void set_page_ready(bool ready);
+  // The page asks for a pause while it works through what it has (a terminal drawing a flood):
+  // nothing is handed over, and once the queue is full the producers wait.
+  void set_held(bool held);
   // Ends the queue: pending and future events are dropped and no producer waits again.
   void close();
 
  private:
   std::mutex mutex_;
   std::condition_variable space_;
-  std::deque<std::string> pending_;
+  struct Pending {
+    std::string pair;
+    EventWithdrawn withdrawn;
+    bool dropped() const { return withdrawn && withdrawn->load(std::memory_order_acquire); }
+  };
+  std::deque<Pending> pending_;
   std::size_t bytes_ = 0;
   const std::size_t max_bytes_, batch_bytes_;
-  bool page_ready_ = false, scheduled_ = false, closed_ = false;
+  bool page_ready_ = false, held_ = false, scheduled_ = false, closed_ = false;
   std::function<void()> schedule_;
 
-  void enqueue(std::string pair, bool wait);
+  void enqueue(std::string pair, EventWithdrawn withdrawn, bool wait);
 };
 
 }  // namespace wh

@@ -207,6 +207,50 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), &st);
 }
 
+// True when the script's answer is the boolean true.
+bool answered_true(GObject* view, GAsyncResult* result) {
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  const bool yes = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (value != nullptr) g_object_unref(value);
+  if (error != nullptr) g_error_free(error);
+  return yes;
+}
+
+constexpr guint kHoldPollMs = 8;
+gboolean poll_hold(gpointer data);
+
+void on_hold_answer(GObject* view, GAsyncResult* result, gpointer data) {
+  auto& st = *static_cast<WindowApp::State*>(data);
+  if (answered_true(view, result) && st.webview != nullptr) {
+    g_timeout_add(kHoldPollMs, poll_hold, &st);
+    return;
+  }
+  st.hold_polling = false;
+  st.events->set_held(false);
+}
+
+gboolean poll_hold(gpointer data) {
+  auto& st = *static_cast<WindowApp::State*>(data);
+  if (st.webview == nullptr) return G_SOURCE_REMOVE;
+  static constexpr char kAsk[] =
+      "!!(window.__WRENHAVEN_INTERNALS__&&window.__WRENHAVEN_INTERNALS__.eventsHeld&&"
+      "window.__WRENHAVEN_INTERNALS__.eventsHeld())";
+  webkit_web_view_evaluate_javascript(st.webview, kAsk, -1, nullptr, nullptr, nullptr,
+                                      on_hold_answer, &st);
+  return G_SOURCE_REMOVE;
+}
+
+// The page answers each batch with whether it wants the events held back for now.
+void on_batch_delivered(GObject* view, GAsyncResult* result, gpointer data) {
+  auto& st = *static_cast<WindowApp::State*>(data);
+  if (!answered_true(view, result) || st.hold_polling) return;
+  st.hold_polling = true;
+  st.events->set_held(true);
+  g_timeout_add(kHoldPollMs, poll_hold, &st);
+}
+
 gboolean flush_events(gpointer data) {
   auto& st = *static_cast<WindowApp::State*>(data);
   bool more = false;
@@ -214,7 +258,7 @@ gboolean flush_events(gpointer data) {
   if (!script.empty() && st.webview != nullptr) {
     webkit_web_view_evaluate_javascript(st.webview, script.data(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+                                        nullptr, on_batch_delivered, &st);
   }
   return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
@@ -263,6 +307,8 @@ WebKitWebView* make_web_view(WindowApp::State& st) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // The terminal's Ctrl+Shift+V reads the clipboard; only the page's own origin ever loads.
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   if (std::getenv("WRENHAVEN_CONSOLE") != nullptr)
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
@@ -353,8 +399,10 @@ void WindowApp::set_log_handler(LogHandler handler) {
 
 EventSink WindowApp::event_sink() {
   std::weak_ptr<EventQueue> queue = state_->events;
-  return [queue](const std::string& event, const std::string& payload_json) {
-    if (auto q = queue.lock()) q->push("[" + dump_json(Json(event)) + "," + payload_json + "]");
+  return [queue](const std::string& event, const std::string& payload_json,
+                 const EventWithdrawn& withdrawn) {
+    if (auto q = queue.lock())
+      q->push("[" + dump_json(Json(event)) + "," + payload_json + "]", withdrawn);
   };
 }
 

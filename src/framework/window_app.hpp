@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/app_context.hpp"
+#include "framework/event_queue.hpp"
 #include "platform/json.hpp"
 
 namespace wh {
@@ -41,8 +42,10 @@ using WindowEventHandler = std::function<void(FrameworkWindowEvent)>;
 // Receives the framework's own log lines (a crashed web process, for one).
 using LogHandler = std::function<void(const std::string& message)>;
 
-// Thread-safe: sends one event with a JSON payload (already serialised) to the page.
-using EventSink = std::function<void(const std::string& event, const std::string& payload_json)>;
+// Thread-safe: sends one event with a JSON payload (already serialised) to the page; once
+// `withdrawn` (may be null) is set, the event is dropped if it has not reached the page yet.
+using EventSink = std::function<void(const std::string& event, const std::string& payload_json,
+                                     const EventWithdrawn& withdrawn)>;
 
 struct FrameworkOptions {
   bool automation = false;  // let WebKitWebDriver drive the main web view

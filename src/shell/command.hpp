@@ -1,8 +1,10 @@
 #pragma once
 // The shape of a named command: its argument decoders, its handler and how results become JSON.
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +17,16 @@
 
 namespace wh {
 
+// Set by a sender that no longer wants its events: those still on their way to the page are
+// dropped. Null for events that always go.
+using EventWithdrawn = std::shared_ptr<const std::atomic<bool>>;
+
 // What the bridge hands a command for sending events to the page. emit must be safe to call
 // from any thread.
 struct AppHandle {
-  std::function<void(const std::string& event, const Json& payload)> emit;
+  std::function<void(const std::string& event, const Json& payload,
+                     const EventWithdrawn& withdrawn)>
+      emit;
 };
 
 // One request as the bridge hands it over.

@@ -63,8 +63,9 @@ int run(int argc, char** argv) {
   app.add_dialog_plugin();
   app.add_fs_plugin();
 
-  AppHandle handle{[sink = app.event_sink()](const std::string& event, const Json& payload) {
-    sink(event, dump_json(payload));
+  AppHandle handle{[sink = app.event_sink()](const std::string& event, const Json& payload,
+                                             const EventWithdrawn& withdrawn) {
+    sink(event, dump_json(payload), withdrawn);
   }};
   app.set_command_handler([handle](const InvokeRequest& request, const InvokeReply& reply) {
     CommandCall call{request.command, request.args, request.bytes_payload, handle};

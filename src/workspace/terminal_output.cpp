@@ -10,12 +10,13 @@ constexpr std::size_t kReadSize = 4096;
 // The longest unfinished character a read can end in.
 constexpr std::size_t kMaxCarry = 3;
 
-// False once the terminal is closed. A failure to emit is ignored.
-bool emit_unless_closed(const AppHandle& app, const TerminalOutputGate& gate,
+// False once the terminal is closed. The event carries the gate along, so what is still on its
+// way to the page when the terminal closes is dropped there. A failure to emit is ignored.
+bool emit_unless_closed(const AppHandle& app, const std::shared_ptr<const TerminalOutputGate>& gate,
                         const std::string& text) {
-  if (gate.closed.load(std::memory_order_acquire)) return false;
+  if (gate->closed.load(std::memory_order_acquire)) return false;
   try {
-    app.emit(kTerminalOutputEvent, Json(text));
+    app.emit(kTerminalOutputEvent, Json(text), EventWithdrawn(gate, &gate->closed));
   } catch (...) {
   }
   return true;
@@ -33,7 +34,7 @@ void forward_terminal_output(AppHandle app, PtyReader reader,
         const std::string_view bytes(buffer.data(), carried + got.size);
         const std::size_t whole = utf8_complete_prefix(bytes);
         if (whole > 0 &&
-            !emit_unless_closed(app, *gate, decode_utf8_lossy(bytes.substr(0, whole)))) {
+            !emit_unless_closed(app, gate, decode_utf8_lossy(bytes.substr(0, whole)))) {
           return;
         }
         carried = bytes.size() - whole;
@@ -42,10 +43,10 @@ void forward_terminal_output(AppHandle app, PtyReader reader,
       }
       case PtyReadStatus::End:
         if (carried > 0 &&
-            !emit_unless_closed(app, *gate, decode_utf8_lossy({buffer.data(), carried}))) {
+            !emit_unless_closed(app, gate, decode_utf8_lossy({buffer.data(), carried}))) {
           return;
         }
-        emit_unless_closed(app, *gate, "");
+        emit_unless_closed(app, gate, "");
         return;
       case PtyReadStatus::Stopped:
       case PtyReadStatus::Failed:

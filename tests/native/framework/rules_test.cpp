@@ -1,6 +1,10 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "framework/event_queue.hpp"
 #include "framework/navigation_rules.hpp"
 #include "framework/page_files.hpp"
@@ -112,6 +116,57 @@ TEST(EventQueue, HoldsUntilReadyAndBatches) {
   EXPECT_FALSE(more);
   queue.close();
   queue.push(R"(["e","c"])");  // dropped, never blocks
+  EXPECT_EQ(queue.take_batch_script(more), "");
+}
+
+TEST(EventQueue, DropsWithdrawnEventsThatHaveNotGoneYet) {
+  EventQueue queue(1 << 20, 1 << 10, [] {});
+  queue.set_page_ready(true);
+  auto old_terminal = std::make_shared<std::atomic<bool>>(false);
+  queue.push(R"(["t","old 1"])", old_terminal);
+  queue.push(R"(["other","kept"])");
+  queue.push(R"(["t","old 2"])", old_terminal);
+  old_terminal->store(true);
+  queue.push(R"(["t","old 3"])", old_terminal);  // after the withdrawal: never queued
+  auto new_terminal = std::make_shared<std::atomic<bool>>(false);
+  queue.push(R"(["t","new"])", new_terminal);
+  bool more = true;
+  EXPECT_EQ(queue.take_batch_script(more),
+            R"(window.__WRENHAVEN_INTERNALS__&&window.__WRENHAVEN_INTERNALS__.deliver()"
+            R"([["other","kept"],["t","new"]]);)");
+  EXPECT_FALSE(more);
+
+  // A batch of nothing but withdrawn events delivers nothing at all.
+  queue.push(R"(["t","late"])", new_terminal);
+  new_terminal->store(true);
+  EXPECT_EQ(queue.take_batch_script(more), "");
+  EXPECT_FALSE(more);
+}
+
+TEST(EventQueue, AHeldPageGetsNothingUntilReleased) {
+  int scheduled = 0;
+  EventQueue queue(1 << 20, 1 << 10, [&] { ++scheduled; });
+  queue.set_page_ready(true);
+  queue.set_held(true);
+  queue.push(R"(["t","a"])");
+  bool more = true;
+  EXPECT_EQ(queue.take_batch_script(more), "");
+  EXPECT_FALSE(more);
+  EXPECT_EQ(scheduled, 0);
+  queue.set_held(false);
+  EXPECT_EQ(scheduled, 1);
+  EXPECT_NE(queue.take_batch_script(more).find(R"(["t","a"])"), std::string::npos);
+}
+
+TEST(EventQueue, AWithdrawnProducerWaitingForSpaceGivesUp) {
+  EventQueue queue(8, 1 << 10, [] {});
+  auto gate = std::make_shared<std::atomic<bool>>(false);
+  queue.push(R"(["t","fills the queue"])", gate);
+  std::thread producer([&] { queue.push(R"(["t","waits"])", gate); });
+  gate->store(true);
+  bool more = false;
+  EXPECT_EQ(queue.take_batch_script(more), "");  // frees the space and wakes the producer
+  producer.join();
   EXPECT_EQ(queue.take_batch_script(more), "");
 }
 

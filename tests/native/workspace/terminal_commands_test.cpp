@@ -224,7 +224,7 @@ TEST_F(TerminalCommands, AThousandStartsAndKillsLeaveNoProcessThreadOrDescriptor
 
 TEST(TerminalLocks, UnusableLocksFailWithTheLockText) {
   const std::string lock_text = "锁错误: poisoned lock: another task failed inside";
-  AppHandle app{[](const std::string&, const Json&) {}};
+  AppHandle app{[](const std::string&, const Json&, const EventWithdrawn&) {}};
   test::ScopedEnv shell("SHELL", "/bin/sh");
 
   // The input queue's own lock: only terminal_write (and its thread) use it.

@@ -88,17 +88,30 @@ TEST(TerminalOutput, StopEndsTheReaderWithoutAnEvent) {
   EXPECT_EQ(f.log->size(), 0u);
 }
 
+// Chunks still queued for the page when the terminal closes are withdrawn with it.
+TEST(TerminalOutput, EventsAreWithdrawnWhenTheGateCloses) {
+  Forwarding f;
+  f.write("x");
+  ASSERT_TRUE(f.log->wait_until([](const auto& events) { return events.size() == 1; }));
+  const auto withdrawn = f.log->last_withdrawn();
+  ASSERT_TRUE(withdrawn);
+  EXPECT_FALSE(withdrawn->load());
+  f.gate->closed = true;
+  EXPECT_TRUE(withdrawn->load());
+}
+
 TEST(TerminalOutput, FailedEmitIsIgnored) {
   auto log = test::EventLog::make();
   auto record = test::EventLog::handle(log);
   std::atomic<bool> failed_once{false};
-  Forwarding f(AppHandle{[&](const std::string& event, const Json& payload) {
-    if (!failed_once) {
-      failed_once = true;
-      throw std::runtime_error("page gone");
-    }
-    record.emit(event, payload);
-  }});
+  Forwarding f(AppHandle{
+      [&](const std::string& event, const Json& payload, const EventWithdrawn& withdrawn) {
+        if (!failed_once) {
+          failed_once = true;
+          throw std::runtime_error("page gone");
+        }
+        record.emit(event, payload, withdrawn);
+      }});
   f.write("lost");
   ASSERT_TRUE(test::eventually([&] { return failed_once.load(); }));
   f.write("kept");

@@ -39,13 +39,21 @@ class EventLog {
   static std::shared_ptr<EventLog> make() { return std::make_shared<EventLog>(); }
 
   static AppHandle handle(const std::shared_ptr<EventLog>& log) {
-    return AppHandle{[log](const std::string& event, const Json& payload) {
-      std::lock_guard lock(log->mutex_);
-      log->events_.push_back(event == "terminal-output" && payload.is_string()
-                                 ? payload.get<std::string>()
-                                 : "<unexpected " + event + ">");
-      log->changed_.notify_all();
-    }};
+    return AppHandle{
+        [log](const std::string& event, const Json& payload, const EventWithdrawn& withdrawn) {
+          std::lock_guard lock(log->mutex_);
+          log->withdrawn_ = withdrawn;
+          log->events_.push_back(event == "terminal-output" && payload.is_string()
+                                     ? payload.get<std::string>()
+                                     : "<unexpected " + event + ">");
+          log->changed_.notify_all();
+        }};
+  }
+
+  // What the last event said would withdraw it.
+  EventWithdrawn last_withdrawn() {
+    std::lock_guard lock(mutex_);
+    return withdrawn_;
   }
 
   std::vector<std::string> events() {
@@ -90,6 +98,7 @@ class EventLog {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> events_;
+  EventWithdrawn withdrawn_;
 };
 
 inline std::size_t entries_in(const char* folder) {

@@ -58,6 +58,8 @@ export function openTerminalSession(body: HTMLElement, cwd: string | null): Term
   const fit = new FitAddon();
   term.loadAddon(fit);
   term.open(body);
+  // End-to-end tests and benchmarks reach the emulator through its body.
+  (body as HTMLElement & { wrenhavenTerminal?: XTerm }).wrenhavenTerminal = term;
 
   let disposed = false;
   let started = false;
