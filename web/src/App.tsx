@@ -10,11 +10,13 @@ import {
 import { ChatView } from './components/chat/ChatView';
 import { EditorPanel } from './components/editor';
 import { ExplorerPanel } from './components/explorer/ExplorerPanel';
+import { GitPanel, projectFilePath } from './components/git';
 import { SessionsPanel } from './components/sessions/SessionsPanel';
 import { SettingsPanel } from './components/settings/SettingsPanel';
 import { AgentsPanel } from './components/skills/AgentsPanel';
 import { SkillsPanel } from './components/skills/SkillsPanel';
 import { keepListingsOverLoad } from './components/skills/entryLists';
+import { Terminal } from './components/terminal';
 import { selectSession } from './components/sessions/selectSession';
 import { syncSession } from './components/sessions/syncSession';
 import { useAppFileHandlers } from './hooks/useAppFileHandlers';
@@ -32,6 +34,7 @@ import { computeLayout, draggedEditorWidth, type LayoutWidths } from './layout/c
 import { applyTheme, readInitialTheme, storeTheme, type Theme } from './layout/theme';
 import { isNativeHost } from './platform/bridge';
 import { DEFAULT_CLI_PORT } from './services/backendAddress';
+import { gitService } from './services/gitService';
 import { selectModel } from './services/modelRegistration';
 import { INITIAL_APP_SETTINGS, settingsService } from './services/settingsService';
 import type { AppSettings } from './types/settings';
@@ -140,7 +143,25 @@ export default function App() {
     restoreLastSession,
     settleUnsavedEdits,
   });
-  const { gitStatus, diffLines } = useGitStatus(activeProjectPath, activeFilePath, gitPanelVisible);
+  const { gitStatus, diffLines, refreshGitStatus } = useGitStatus(
+    activeProjectPath,
+    activeFilePath,
+    gitPanelVisible,
+  );
+  // Each git action of the panel works on the active project, then reads the status again;
+  // a failure still reaches the panel.
+  const onActiveProject = useCallback(
+    <A extends unknown[]>(action: (cwd: string, ...args: A) => Promise<void>) =>
+      async (...args: A) => {
+        if (!activeProjectPath) return;
+        try {
+          await action(activeProjectPath, ...args);
+        } finally {
+          void refreshGitStatus();
+        }
+      },
+    [activeProjectPath, refreshGitStatus],
+  );
 
   // ── theme: on the document element before the children paint ──
   useLayoutEffect(() => applyTheme(theme), [theme]);
@@ -494,16 +515,31 @@ export default function App() {
               </div>
               {gitPanelVisible && (
                 <div className="git-right-panel" style={{ width: widths.gitPanelWidth }}>
-                  {/* GitPanel */}
+                  <GitPanel
+                    status={gitStatus}
+                    cwd={activeProjectPath}
+                    projectName={workspaceName || null}
+                    onCommit={onActiveProject((cwd, message: string) =>
+                      gitService.commit(cwd, message),
+                    )}
+                    onStage={onActiveProject((cwd, path: string) => gitService.add(cwd, [path]))}
+                    onUnstage={onActiveProject((cwd, path: string) =>
+                      gitService.reset(cwd, [path]),
+                    )}
+                    onPush={onActiveProject((cwd) => gitService.push(cwd))}
+                    onPull={onActiveProject((cwd) => gitService.pull(cwd))}
+                    onDiscard={onActiveProject((cwd, path: string) =>
+                      gitService.discard(cwd, [path]),
+                    )}
+                    onFileClick={(path) => {
+                      if (activeProjectPath)
+                        void handleFileSelect(projectFilePath(activeProjectPath, path));
+                    }}
+                  />
                 </div>
               )}
             </div>
-            <div
-              className="terminal-panel"
-              style={terminalVisible ? undefined : { display: 'none' }}
-            >
-              {/* Terminal */}
-            </div>
+            <Terminal visible={terminalVisible} cwd={activeProjectPath} />
           </div>
         </div>
         <StatusBar
