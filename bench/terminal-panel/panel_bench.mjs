@@ -1,0 +1,173 @@
+// See run. Prints medians over --runs of: the panel's rate for `cat` (shell → pty → reader →
+// events → xterm, until the last line is drawn), xterm's own rate for term.write of the same
+// bytes in the same emulator, and their ratio; then the web process's memory during a flood
+// of `yes` and the time from Ctrl+C to the prompt being drawn again.
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { parseArgs } from 'node:util';
+import { centreOf } from '../../tests/e2e/seed-project.mjs';
+import { click, launch } from '../../tests/e2e/harness.mjs';
+import { waitFor } from '../../tests/e2e/webdriver.mjs';
+
+const { values } = parseArgs({
+  options: {
+    mb: { type: 'string', default: '50' },
+    runs: { type: 'string', default: '3' },
+    'flood-s': { type: 'string', default: '10' },
+  },
+});
+const MB = Number(values.mb);
+const RUNS = Number(values.runs);
+const FLOOD_S = Number(values['flood-s']);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const run = await launch({ prefix: 'wh-bench-term-', env: { PS1: 'wh$ ' } });
+try {
+  const app = run.app;
+  const marker = `WH-LAST-LINE-${process.pid}`;
+  const file = join(run.root, 'big.txt');
+  const line = 'lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor';
+  const lines = [];
+  let size = 0;
+  for (let i = 0; size < MB * 1e6; i++) {
+    const text = `${String(i).padStart(8, '0')} ${line}\n`;
+    lines.push(text);
+    size += text.length;
+  }
+  lines.push(marker + '\n');
+  writeFileSync(file, lines.join(''));
+  const bytes = size + marker.length + 1;
+
+  await waitFor(
+    () => app.exec(`return !!document.querySelector('[data-button="terminal"]');`),
+    30000,
+    'the title bar',
+  );
+  const { x, y } = await centreOf(app, '[data-button="terminal"]');
+  click(x, y);
+  await waitFor(
+    () =>
+      app.exec(`const t = document.querySelector('.terminal-body')?.wrenhavenTerminal;
+      return !!t && t.buffer.active.getLine(t.buffer.active.cursorY + t.buffer.active.baseY)?.translateToString().includes('wh$');`),
+    30000,
+    'the prompt',
+  );
+
+  // Resolves once `text` is on a drawn row: the DOM renderer draws only what is in view.
+  const drawnHelper = `window.__whDrawn = (text) => new Promise((done) => {
+      const rows = document.querySelector('.terminal-body .xterm-rows');
+      const look = () => rows.textContent.includes(text) ? done(performance.now()) : requestAnimationFrame(look);
+      look();
+    });`;
+  await app.exec(drawnHelper);
+  await fetch(`${app.base}/timeouts`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ script: 600000 }),
+  });
+
+  const viaShell = () =>
+    app.execAsync(
+      `const [file, marker, done] = arguments;
+      const t = document.querySelector('.terminal-body').wrenhavenTerminal;
+      t.clear();
+      requestAnimationFrame(() => {
+        const start = performance.now();
+        const drawn = window.__whDrawn(marker);
+        window.__WRENHAVEN_INTERNALS__.invoke('terminal_write', { data: 'cat ' + file + '\\r' });
+        drawn.then((end) => done(end - start));
+      });`,
+      [file, marker],
+    );
+  const inPage = () =>
+    app.execAsync(
+      `const [file, marker, done] = arguments;
+      window.__WRENHAVEN_INTERNALS__.invoke('read_file', { path: file }).then((read) => {
+        const text = read.replace(/\\n/g, '\\r\\n');
+        const t = document.querySelector('.terminal-body').wrenhavenTerminal;
+        t.clear();
+        requestAnimationFrame(() => {
+          const start = performance.now();
+          t.write(text);
+          window.__whDrawn(marker).then((end) => done(end - start));
+        });
+      });`,
+      [file, marker],
+    );
+  const shellWrite = (data, settleMs = 300) =>
+    app.execAsync(
+      `const [data, ms, done] = arguments;
+      window.__WRENHAVEN_INTERNALS__.invoke('terminal_write', { data }).then(() => setTimeout(() => done(null), ms));`,
+      [data, settleMs],
+    );
+
+  const shellMs = [];
+  const pageMs = [];
+  for (let i = 0; i < RUNS; i++) {
+    shellMs.push(await viaShell());
+    await shellWrite('clear\r');
+    pageMs.push(await inPage());
+  }
+  const rate = (ms) => bytes / 1e6 / (ms / 1000);
+  const shellRate = rate(median(shellMs));
+  const pageRate = rate(median(pageMs));
+  console.log(`cat of ${(bytes / 1e6).toFixed(1)} MB, medians of ${RUNS}:`);
+  console.log(
+    `  panel (cat → pty → events → xterm): ${median(shellMs).toFixed(0)} ms, ${shellRate.toFixed(1)} MB/s  [${shellMs.map((m) => m.toFixed(0)).join(', ')}]`,
+  );
+  console.log(
+    `  xterm term.write in the page:       ${median(pageMs).toFixed(0)} ms, ${pageRate.toFixed(1)} MB/s  [${pageMs.map((m) => m.toFixed(0)).join(', ')}]`,
+  );
+  console.log(`  ratio panel / xterm: ${(shellRate / pageRate).toFixed(2)} (aim ≥ 0.8)`);
+
+  // The web processes of this run: WebKit's, started with this run's home folder.
+  const web = readdirSync('/proc')
+    .filter((pid) => /^\d+$/.test(pid))
+    .filter((pid) => {
+      try {
+        const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+        const env = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+        return name.startsWith('WebKitWebProces') && env.includes(`HOME=${run.root}`);
+      } catch {
+        return false;
+      }
+    });
+  const rssMb = () =>
+    web.reduce((sum, pid) => {
+      try {
+        const m = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+        return sum + (m ? Number(m[1]) / 1024 : 0);
+      } catch {
+        return sum;
+      }
+    }, 0);
+
+  const before = rssMb();
+  await shellWrite('yes\r', 0);
+  const samples = [];
+  for (let t = 0; t < FLOOD_S * 2; t++) {
+    await new Promise((r) => setTimeout(r, 500));
+    samples.push(rssMb());
+  }
+  const stopMs = await app.execAsync(
+    `const done = arguments[0];
+    const t = document.querySelector('.terminal-body').wrenhavenTerminal;
+    const start = performance.now();
+    window.__WRENHAVEN_INTERNALS__.invoke('terminal_write', { data: '\\x03' });
+    const look = () => {
+      const b = t.buffer.active;
+      const row = b.getLine(b.baseY + b.cursorY)?.translateToString(true) ?? '';
+      if (row.startsWith('wh$')) done(performance.now() - start); else requestAnimationFrame(look);
+    };
+    look();`,
+  );
+  console.log(
+    `yes flood for ${FLOOD_S} s, web process${web.length === 1 ? '' : 'es'} ${web.join(',') || '(not found)'} RSS:`,
+  );
+  console.log(
+    `  before ${before.toFixed(0)} MiB; during: first ${samples[1]?.toFixed(0)} MiB, max ${Math.max(...samples).toFixed(0)} MiB, last ${samples.at(-1)?.toFixed(0)} MiB`,
+  );
+  console.log(`  Ctrl+C to the prompt drawn again: ${stopMs.toFixed(0)} ms (aim ≤ 1000)`);
+} finally {
+  await run.close();
+}
