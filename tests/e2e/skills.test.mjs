@@ -146,9 +146,12 @@ describe('skills, agents and settings', () => {
     app = await run.restart();
     await press(app, '.activity-bar [title="设置"]');
     await waitText(app, '.settings-modal', '常规');
-    assert.equal(
-      await app.exec(`return document.querySelector(arguments[0]).value;`, [font]),
-      '16',
+    // Opened before the stored settings arrived, the dialog follows them until the first edit.
+    await waitFor(
+      async () =>
+        (await app.exec(`return document.querySelector(arguments[0]).value;`, [font])) === '16',
+      10000,
+      'the stored font size in the dialog',
     );
   });
 
