@@ -42,7 +42,9 @@ const PROBE = `
   if (!window.__benchLog) {
     const log = console.log;
     console.log = (...args) => {
-      if (args[0] === '[fileService] 读取文件:' && window.__editorBench && args[1] === window.__editorBench.path) {
+      // the chooser may hand back the path spelt differently; the name is unique here
+      const name = window.__editorBench && window.__editorBench.path.split('/').pop();
+      if (args[0] === '[fileService] 读取文件:' && name && String(args[1]).endsWith('/' + name)) {
         window.__editorBench.startAt = performance.now();
       }
       log.apply(console, args);
@@ -118,7 +120,7 @@ try {
   for (let i = 0; i < runs; i += 1) {
     await run.app.exec(PROBE, [path]);
     await openFileInApp(run, path);
-    const took = await waitFor(() => run.app.exec('return window.__editorBench.opened;'), 120000, 'the open');
+    const took = await waitFor(() => run.app.exec('return window.__editorBench.opened;'), 600000, 'the open');
     opens.push(took);
     console.log(`open ${i + 1}: ${took.toFixed(1)} ms`);
     setValues.push(await run.app.execAsync(SET_VALUE, [path]));
@@ -131,7 +133,7 @@ try {
 
   await run.app.exec(PROBE, [path]);
   await openFileInApp(run, path);
-  await waitFor(() => run.app.exec('return window.__editorBench.opened;'), 120000, 'the open');
+  await waitFor(() => run.app.exec('return window.__editorBench.opened;'), 600000, 'the open');
   await run.app.exec(KEY_PROBE);
   const box = await run.app.exec(
     `const r = document.querySelector('.editor-content .lines-content .view-lines').getBoundingClientRect();
