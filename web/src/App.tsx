@@ -1,4 +1,12 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type MouseEvent,
+} from 'react';
 import {
   ActivityBar,
   SidePanel,
@@ -339,6 +347,15 @@ export default function App() {
   );
 
   // ── render ──
+  // Counted once per text, not on every render: the active file may be very large.
+  const activeContent = activeFile?.content;
+  const activeLineCount = useMemo(() => {
+    if (activeContent === undefined) return undefined;
+    let lines = 1;
+    for (let i = activeContent.indexOf('\n'); i >= 0; i = activeContent.indexOf('\n', i + 1))
+      lines++;
+    return lines;
+  }, [activeContent]);
   const activeModel = findActiveModel(settings.providers, settings.activeProviderId);
   const bothPanels = layout.editorVisible && layout.chatVisible;
   const visiblePanels = layout.panelOrder.filter((p) =>
@@ -548,7 +565,7 @@ export default function App() {
           branch={gitStatus.branch}
           ahead={gitStatus.ahead}
           behind={gitStatus.behind}
-          cursorLine={activeFile ? activeFile.content.split('\n').length : undefined}
+          cursorLine={activeLineCount}
           cursorColumn={activeFile ? 1 : undefined}
           encoding="UTF-8"
           language={activeFile?.language}
