@@ -31,7 +31,11 @@ std::string EventQueue::take_batch_script(bool& more) {
     std::lock_guard lock(mutex_);
     scheduled_ = false;
     more = false;
-    if (!page_ready_ || held_ || pending_.empty()) return script;
+    // Producers still wake below: one waiting for space may have been withdrawn meanwhile.
+    if (!page_ready_ || held_ || pending_.empty()) {
+      space_.notify_all();
+      return script;
+    }
     script.reserve(std::min(bytes_, batch_bytes_) + 64);
     script = "window.__WRENHAVEN_INTERNALS__&&window.__WRENHAVEN_INTERNALS__.deliver([";
     std::size_t taken = 0;
