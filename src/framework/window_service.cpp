@@ -9,39 +9,42 @@ using St = WindowApp::State;
 std::optional<GdkWindowEdge> edge_for(const Json& value) {
   if (!value.is_string()) return std::nullopt;
   static const std::pair<const char*, GdkWindowEdge> kEdges[] = {
-      {"North", GDK_WINDOW_EDGE_NORTH},         {"South", GDK_WINDOW_EDGE_SOUTH},
-      {"West", GDK_WINDOW_EDGE_WEST},           {"East", GDK_WINDOW_EDGE_EAST},
-      {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST}, {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST},
-      {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST}, {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST},
+      {"North", GDK_WINDOW_EDGE_NORTH},
+      {"South", GDK_WINDOW_EDGE_SOUTH},
+      {"West", GDK_WINDOW_EDGE_WEST},
+      {"East", GDK_WINDOW_EDGE_EAST},
+      {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST},
+      {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST},
+      {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST},
+      {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST},
   };
   for (const auto& [name, edge] : kEdges)
     if (value.get<std::string>() == name) return edge;
   return std::nullopt;
 }
 
-// The press that started the drag, or the pointer now when there is none.
+// The press that a drag continues. Once the button is let go there is none: a drag begun then
+// (a quick click whose message arrives after the release) would have the window follow the
+// pointer until the next click.
 struct DragStart {
   int button;
   int x, y;
   guint32 time;
 };
 
-DragStart drag_start(St& st) {
-  if (st.last_press != nullptr) {
-    guint button = 1;
-    gdouble x = 0, y = 0;
-    gdk_event_get_button(st.last_press, &button);
-    gdk_event_get_root_coords(st.last_press, &x, &y);
-    return {static_cast<int>(button), static_cast<int>(x), static_cast<int>(y),
-            gdk_event_get_time(st.last_press)};
-  }
-  int x = 0, y = 0;
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-  gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
-  return {1, x, y, GDK_CURRENT_TIME};
+std::optional<DragStart> drag_start(St& st) {
+  if (st.last_press == nullptr) return std::nullopt;
+  guint button = 1;
+  gdouble x = 0, y = 0;
+  gdk_event_get_button(st.last_press, &button);
+  gdk_event_get_root_coords(st.last_press, &x, &y);
+  return DragStart{static_cast<int>(button), static_cast<int>(x), static_cast<int>(y),
+                   gdk_event_get_time(st.last_press)};
 }
 
-Json size_json(int w, int h, int scale) { return Json{{"width", w * scale}, {"height", h * scale}}; }
+Json size_json(int w, int h, int scale) {
+  return Json{{"width", w * scale}, {"height", h * scale}};
+}
 
 Json monitor_json(GdkMonitor* monitor) {
   if (monitor == nullptr) return nullptr;
@@ -79,19 +82,15 @@ PluginService window_service(St& st) {
   s["toggle_maximize"] = act(toggle);
   s["internal_toggle_maximize"] = act(toggle);
   s["start_dragging"] = [&st](const Json&, const InvokeReply& r) {
-    if (st.window) {
-      const auto d = drag_start(st);
-      gtk_window_begin_move_drag(st.window, d.button, d.x, d.y, d.time);
-    }
+    if (const auto d = drag_start(st); st.window && d)
+      gtk_window_begin_move_drag(st.window, d->button, d->x, d->y, d->time);
     r.resolve(nullptr);
   };
   s["start_resize_dragging"] = [&st](const Json& args, const InvokeReply& r) {
     const auto edge = edge_for(args.contains("value") ? args["value"] : Json());
     if (!edge) return r.reject(Json("invalid resize direction"));
-    if (st.window) {
-      const auto d = drag_start(st);
-      gtk_window_begin_resize_drag(st.window, *edge, d.button, d.x, d.y, d.time);
-    }
+    if (const auto d = drag_start(st); st.window && d)
+      gtk_window_begin_resize_drag(st.window, *edge, d->button, d->x, d->y, d->time);
     r.resolve(nullptr);
   };
 
@@ -122,15 +121,22 @@ PluginService window_service(St& st) {
   };
   s["is_fullscreen"] = answer(state_flag(GDK_WINDOW_STATE_FULLSCREEN));
   s["is_minimized"] = answer([](St& st) { return Json(st.minimized); });
-  s["is_maximized"] = answer([](St& st) { return Json(st.window && gtk_window_is_maximized(st.window)); });
-  s["is_focused"] = answer([](St& st) { return Json(st.window && gtk_window_is_active(st.window)); });
-  s["is_decorated"] = answer([](St& st) { return Json(st.window && gtk_window_get_decorated(st.window)); });
-  s["is_resizable"] = answer([](St& st) { return Json(st.window && gtk_window_get_resizable(st.window)); });
+  s["is_maximized"] =
+      answer([](St& st) { return Json(st.window && gtk_window_is_maximized(st.window)); });
+  s["is_focused"] =
+      answer([](St& st) { return Json(st.window && gtk_window_is_active(st.window)); });
+  s["is_decorated"] =
+      answer([](St& st) { return Json(st.window && gtk_window_get_decorated(st.window)); });
+  s["is_resizable"] =
+      answer([](St& st) { return Json(st.window && gtk_window_get_resizable(st.window)); });
   s["is_maximizable"] = answer([](St&) { return Json(true); });
   s["is_minimizable"] = answer([](St&) { return Json(true); });
-  s["is_closable"] = answer([](St& st) { return Json(st.window && gtk_window_get_deletable(st.window)); });
-  s["is_visible"] = answer([](St& st) { return Json(st.window && gtk_widget_get_visible(GTK_WIDGET(st.window))); });
-  s["is_enabled"] = answer([](St& st) { return Json(st.window && gtk_widget_get_sensitive(GTK_WIDGET(st.window))); });
+  s["is_closable"] =
+      answer([](St& st) { return Json(st.window && gtk_window_get_deletable(st.window)); });
+  s["is_visible"] = answer(
+      [](St& st) { return Json(st.window && gtk_widget_get_visible(GTK_WIDGET(st.window))); });
+  s["is_enabled"] = answer(
+      [](St& st) { return Json(st.window && gtk_widget_get_sensitive(GTK_WIDGET(st.window))); });
   s["is_always_on_top"] = answer([](St&) { return Json(false); });
   s["title"] = answer([](St& st) {
     const char* t = st.window ? gtk_window_get_title(st.window) : nullptr;
@@ -143,11 +149,11 @@ PluginService window_service(St& st) {
   });
   s["current_monitor"] = answer([](St& st) {
     GdkWindow* w = st.window ? gtk_widget_get_window(GTK_WIDGET(st.window)) : nullptr;
-    return w ? monitor_json(gdk_display_get_monitor_at_window(gdk_display_get_default(), w)) : Json();
+    return w ? monitor_json(gdk_display_get_monitor_at_window(gdk_display_get_default(), w))
+             : Json();
   });
-  s["primary_monitor"] = answer([](St&) {
-    return monitor_json(gdk_display_get_primary_monitor(gdk_display_get_default()));
-  });
+  s["primary_monitor"] = answer(
+      [](St&) { return monitor_json(gdk_display_get_primary_monitor(gdk_display_get_default())); });
   s["monitor_from_point"] = [](const Json& args, const InvokeReply& r) {
     const int x = args.value("x", 0), y = args.value("y", 0);
     r.resolve(monitor_json(gdk_display_get_monitor_at_point(gdk_display_get_default(), x, y)));
@@ -173,11 +179,14 @@ PluginService webview_service(St& st) {
   s["get_all_webviews"] = [](const Json&, const InvokeReply& r) {
     r.resolve(Json::array({Json{{"label", "main"}, {"windowLabel", "main"}}}));
   };
-  s["webview_position"] = [](const Json&, const InvokeReply& r) { r.resolve(Json{{"x", 0}, {"y", 0}}); };
+  s["webview_position"] = [](const Json&, const InvokeReply& r) {
+    r.resolve(Json{{"x", 0}, {"y", 0}});
+  };
   s["webview_size"] = [&st](const Json&, const InvokeReply& r) {
     GtkAllocation a{};
     if (st.webview) gtk_widget_get_allocation(GTK_WIDGET(st.webview), &a);
-    r.resolve(size_json(a.width, a.height, st.webview ? gtk_widget_get_scale_factor(GTK_WIDGET(st.webview)) : 1));
+    r.resolve(size_json(a.width, a.height,
+                        st.webview ? gtk_widget_get_scale_factor(GTK_WIDGET(st.webview)) : 1));
   };
   // Developer tools stay off in this build.
   s["internal_toggle_devtools"] = [](const Json&, const InvokeReply& r) { r.resolve(nullptr); };

@@ -116,6 +116,25 @@ describe('the window frame', () => {
     assert.deepEqual(inner, [sized.width, sized.height]);
   });
 
+  test('a quick click on the title or a corner leaves the window where it is', async () => {
+    xdotool('windowmove', appWindow(), '40', '40');
+    await waitFor(() => geometry().x === 40, 5000, 'the window at 40,40');
+    const start = geometry();
+    const title = await rectOf(run.app, '.app-title');
+    for (const [x, y] of [
+      [title.x, title.y],
+      [1, 1],
+    ]) {
+      // press and release in one go: the page's request arrives after the release
+      xdotool('mousemove', '--window', appWindow(), String(Math.round(x)), String(Math.round(y)));
+      xdotool('click', '1');
+      await sleep(300);
+      xdotool('mousemove', '--window', appWindow(), '300', '250');
+      await sleep(400);
+      assert.deepEqual(geometry(), start, `after a click at ${x},${y}`);
+    }
+  });
+
   test('a right click opens no native menu', async () => {
     const before = visibleWindows();
     const g = geometry();
