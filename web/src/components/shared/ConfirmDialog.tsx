@@ -1,5 +1,4 @@
-import { useEffect, useId, useRef } from 'react';
-import { createPortal } from 'react-dom';
+import { ChoiceDialog } from './ChoiceDialog';
 
 export interface ConfirmDialogProps {
   title: string;
@@ -20,54 +19,18 @@ export function ConfirmDialog({
   onConfirm,
   onCancel,
 }: ConfirmDialogProps) {
-  const confirmRef = useRef<HTMLButtonElement>(null);
-  const onCancelRef = useRef(onCancel);
-  onCancelRef.current = onCancel;
-  const titleId = useId();
-
-  useEffect(() => {
-    confirmRef.current?.focus();
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') onCancelRef.current?.();
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, []);
-
-  return createPortal(
-    <div
-      className="confirm-overlay"
-      onClick={(e) => {
-        e.stopPropagation();
-        onCancel?.();
-      }}
-    >
-      <div
-        className="confirm-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        onClick={(e) => e.stopPropagation()}
-      >
-        <div className="confirm-title" id={titleId}>
-          {title}
-        </div>
-        <div className="confirm-message">{message}</div>
-        <div className="confirm-actions">
-          <button type="button" className="confirm-btn confirm-cancel" onClick={onCancel}>
-            {cancelLabel}
-          </button>
-          <button
-            type="button"
-            ref={confirmRef}
-            className={danger ? 'confirm-btn confirm-ok danger' : 'confirm-btn confirm-ok'}
-            onClick={onConfirm}
-          >
-            {confirmLabel}
-          </button>
-        </div>
-      </div>
-    </div>,
-    document.body,
+  return (
+    <ChoiceDialog
+      title={title}
+      message={message}
+      choices={[
+        { id: 'cancel', label: cancelLabel },
+        { id: 'confirm', label: confirmLabel, kind: danger ? 'danger' : 'ok' },
+      ]}
+      cancel="cancel"
+      focus="confirm"
+      cancelOnOverlay
+      onChoose={(c) => (c === 'confirm' ? onConfirm?.() : onCancel?.())}
+    />
   );
 }

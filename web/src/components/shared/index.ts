@@ -9,4 +9,6 @@ export { ContextMenu } from './ContextMenu';
 export type { ContextMenuProps } from './ContextMenu';
 export { ConfirmDialog } from './ConfirmDialog';
 export type { ConfirmDialogProps } from './ConfirmDialog';
+export { ChoiceDialog } from './ChoiceDialog';
+export type { Choice, ChoiceDialogProps } from './ChoiceDialog';
 export type { MenuItem } from '../../types/menu';
