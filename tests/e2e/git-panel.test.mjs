@@ -135,6 +135,13 @@ describe('git panel', () => {
     assert.deepEqual(await texts('.commit-button'), ['提交 (3)']);
     await clickOn('.commit-input');
     type('中文提交 message');
+    // the window may still be reading the last keys when the pointer moves on
+    await until(
+      'the typed message',
+      async () =>
+        (await exec(`return document.querySelector('.commit-input').value;`)) ===
+        '中文提交 message',
+    );
     await clickOn('.commit-button');
     await until('the commit feedback', async () => (await feedback()) === '提交成功');
     assert.equal(git(work, 'log', '-1', '--format=%s'), '中文提交 message\n');
