@@ -25,7 +25,12 @@ describe('terminal panel', () => {
       }
       return lines;`);
   const shown = async () => (await screen()).join('\n');
-  const until = (what, check, ms = 15000) => waitFor(check, ms, what);
+  // a timeout says what the terminal showed, which is most of what there is to know
+  const until = (what, check, ms = 15000) =>
+    waitFor(check, ms, what).catch(async (error) => {
+      const rows = await shown().catch(() => '(no terminal)');
+      throw new Error(`${error.message}; the terminal shows:\n${rows.trimEnd()}`);
+    });
   const focusTerminal = async () => {
     const { x, y } = await centreOf(run.app, '.terminal-body');
     click(x, y);
