@@ -4,14 +4,19 @@
 
 namespace wh {
 
-std::string AnswerStore::keep(Answer answer) {
+std::string random_token() {
   static std::random_device random;
   static constexpr char hex[] = "0123456789abcdef";
-  std::string path(kAnswerPathPrefix);
+  std::string token;
   for (int i = 0; i < 4; ++i) {
     const auto bits = random();
-    for (int k = 0; k < 8; ++k) path.push_back(hex[(bits >> (4 * k)) & 15]);
+    for (int k = 0; k < 8; ++k) token.push_back(hex[(bits >> (4 * k)) & 15]);
   }
+  return token;
+}
+
+std::string AnswerStore::keep(Answer answer) {
+  std::string path = std::string(kAnswerPathPrefix) + random_token();
   answers_.insert_or_assign(path, std::move(answer));
   return path;
 }

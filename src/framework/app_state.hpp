@@ -35,10 +35,12 @@ struct WindowApp::State {
   std::map<std::string, PluginService, std::less<>> services;
   std::shared_ptr<EventQueue> events;
   std::shared_ptr<AnswerStore> answers = std::make_shared<AnswerStore>();
+  // Large requests the page's web process handed over, by token, until their call comes.
+  std::map<std::string, std::string, std::less<>> staged_requests;
   LogHandler log_handler;
   std::string start_uri;
   std::vector<gint64> web_process_ends;  // monotonic times of the recent ones
-  bool hold_polling = false;  // the page holds the events back; asked again every few ms
+  bool hold_polling = false;             // the page holds the events back; asked again every few ms
 
   const Grant& grant() const { return context->grant; }
 };
@@ -64,6 +66,14 @@ void serve_bridge_request(WebKitURISchemeRequest* request, WindowApp::State& sta
 void finish_scheme_request(WebKitURISchemeRequest* request, GBytes* body, const char* type,
                            int status, const char* reason, const std::string* policy);
 GBytes* bytes_taking(std::string text);
+
+// The side channel to the page's web process (side_channel.hpp): the folder of its module,
+// requests it hands over, and large answers handed to it.
+void use_side_channel(WebKitWebContext* context);
+gboolean on_page_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer state);
+// The token under which the page receives the bytes, which are then released; nothing (and the
+// bytes kept) if they could not be sent.
+std::optional<std::string> push_to_page(WebKitWebView* view, std::string& bytes);
 
 // Opens an address with the system's default handler; the error text on failure.
 std::expected<void, std::string> open_with_system(const std::string& uri);

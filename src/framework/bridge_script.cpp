@@ -5,7 +5,8 @@ namespace wh {
 // for what JSON cannot carry; a large request is posted to the page scheme instead of the
 // script message. Every answer is an envelope of JSON text, so that members arrive in the order
 // the native side wrote them and a rejection carries exactly the error value; a large answer
-// comes beside its envelope, unescaped.
+// comes beside its envelope, unescaped, or through the web process's side channel when it is
+// there: large requests are staged with it and large answers arrive from it.
 const char* bridge_script() {
   return R"JS((function () {
   'use strict';
@@ -16,6 +17,32 @@ const char* bridge_script() {
   var nextId = 1;
   var kMaxDepth = 1000;
   var kLargeRequest = 256 * 1024;
+  var side = window.__WRENHAVEN_SIDE__;
+  if (side) delete window.__WRENHAVEN_SIDE__;
+  // Pushed answers by token: those that came before their envelope, and envelopes waiting.
+  var early = new Map();
+  var waiting = new Map();
+  if (side) {
+    side.attach(function (token, body) {
+      var wait = waiting.get(token);
+      if (!wait) return early.set(token, body);
+      waiting.delete(token);
+      wait(body);
+    });
+  }
+  function claim(token, text) {
+    var body;
+    if (early.has(token)) {
+      body = Promise.resolve(early.get(token));
+      early.delete(token);
+    } else {
+      body = new Promise(function (resolve) { waiting.set(token, resolve); });
+    }
+    return body.then(function (value) {
+      if (typeof value !== 'string') throw 'no answer';
+      return text ? value : JSON.parse(value);
+    });
+  }
 
   function isBytes(v) {
     return v instanceof ArrayBuffer || ArrayBuffer.isView(v);
@@ -68,6 +95,7 @@ const char* bridge_script() {
       throw 'no answer';
     }
     if (!answer.ok) throw answer.error;
+    if (answer.pushed !== undefined) return claim(answer.pushed, answer.text);
     if (answer.text) return answer.answer === undefined ? payload : fetched(answer.answer, true);
     if (answer.json) return JSON.parse(payload);
     if (answer.answer !== undefined) return fetched(answer.answer, false);
@@ -92,7 +120,9 @@ const char* bridge_script() {
       return Promise.reject('invalid args for command `' + cmd + '`: ' + failure(e));
     }
     if (text === undefined) text = 'null';
-    if (text.length < kLargeRequest) return handler.postMessage({ cmd: cmd, args: text });
+    if (text.length < kLargeRequest) return handler.postMessage({ cmd: cmd, args: text, side: !!side });
+    var token = side ? side.stage(text) : null;
+    if (typeof token === 'string') return handler.postMessage({ cmd: cmd, staged: token, side: true });
     var body = '{"cmd":' + JSON.stringify(cmd) + ',"args":' + text + '}';
     return fetch('/__bridge/call', { method: 'POST', body: body, cache: 'no-store' })
       .then(function (response) { return response.text(); }, function (e) { throw failure(e); });
@@ -133,7 +163,7 @@ const char* bridge_script() {
 
   var internals = Object.freeze({
     invoke: invoke, listen: listen, unlisten: unlisten, deliver: deliver,
-    holdEvents: holdEvents, eventsHeld: eventsHeld,
+    holdEvents: holdEvents, eventsHeld: eventsHeld, sideChannel: !!side,
   });
   Object.defineProperty(window, '__WRENHAVEN_INTERNALS__', { value: internals });
 

@@ -35,8 +35,9 @@ std::string invalid_args(const std::string& command, const std::string& why) {
   return "invalid args for command `" + command + "`: " + why;
 }
 
-// {cmd, bytes?, args?}: args as JSON text (the page's invoke) or any value posted by hand.
-std::expected<InvokeRequest, std::string> read_message(JSCValue* message) {
+// {cmd, bytes?, args?, staged?}: args as JSON text (the page's invoke) or any value posted by
+// hand; or the token of arguments handed over by the side channel.
+std::expected<InvokeRequest, std::string> read_message(JSCValue* message, WindowApp::State& st) {
   if (!jsc_value_is_object(message)) return std::unexpected(std::string(kInvalidMessage));
   InvokeRequest request;
   const auto cmd = property(message, "cmd");
@@ -48,6 +49,18 @@ std::expected<InvokeRequest, std::string> read_message(JSCValue* message) {
     if (!jsc_value_is_boolean(bytes.get()))
       return std::unexpected(std::string(kInvalidMessage) + ": `bytes` must be a boolean");
     request.bytes_payload = jsc_value_to_boolean(bytes.get()) != FALSE;
+  }
+  if (const auto staged = property(message, "staged");
+      staged && jsc_value_is_string(staged.get())) {
+    const auto found = st.staged_requests.find(text_of(staged.get()));
+    if (found == st.staged_requests.end())
+      return std::unexpected(invalid_args(request.command, "the staged arguments are gone"));
+    auto text = std::move(found->second);
+    st.staged_requests.erase(found);
+    auto parsed = parse_json_text(std::move(text));
+    if (!parsed) return std::unexpected(invalid_args(request.command, parsed.error()));
+    request.args = std::move(*parsed);
+    return request;
   }
   const auto args = property(message, "args");
   if (!args || jsc_value_is_undefined(args.get())) {
@@ -131,7 +144,21 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
   auto& st = *static_cast<WindowApp::State*>(data);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
   webkit_script_message_reply_ref(raw_reply);
-  auto holder = std::make_shared<ReplyHolder>([raw_reply, context](Envelope envelope) {
+  // A page with the side channel receives large answers through it.
+  bool pushed = false;
+  if (jsc_value_is_object(message)) {
+    const auto side = property(message, "side");
+    pushed = side && jsc_value_is_boolean(side.get()) && jsc_value_to_boolean(side.get());
+  }
+  auto holder = std::make_shared<ReplyHolder>([raw_reply, context, pushed, &st](Envelope envelope) {
+    if (envelope.payload && pushed) {
+      const bool text = envelope.json.find(R"("text":true)") != std::string::npos;
+      if (const auto token = push_to_page(st.webview, *envelope.payload)) {
+        envelope.json = R"({"ok":true,"pushed":")" + *token +
+                        (text ? R"(","text":true})" : R"(","text":false})");
+        envelope.payload.reset();
+      }
+    }
     JSCValue* value = nullptr;
     if (!envelope.payload) {
       value = jsc_value_new_string(context, envelope.json.c_str());
@@ -153,7 +180,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
   const auto reply = reply_through(holder);
   // Nothing may escape into the main loop: that would end the application.
   try {
-    auto request = read_message(message);
+    auto request = read_message(message, st);
     if (!request) {
       reply.reject(Json(request.error()));
       return TRUE;

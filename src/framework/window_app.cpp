@@ -114,6 +114,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   // A new document has no listeners yet: hold events until it asks for them.
   st.events->set_page_ready(false);
   st.answers->clear();
+  st.staged_requests.clear();
 }
 
 void log(WindowApp::State& st, const std::string& message) {
@@ -134,6 +135,7 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
   std::erase_if(st.web_process_ends, [&](gint64 at) { return now - at > kWindowUs; });
   st.web_process_ends.push_back(now);
   st.answers->clear();
+  st.staged_requests.clear();
   if (st.web_process_ends.size() > kMostReloads) {
     log(st, std::string("[wrenhaven] Web process ") + why +
                 "; not reloading the page again: it ended " + std::to_string(kMostReloads + 1) +
@@ -277,6 +279,7 @@ WebKitWebContext* make_web_context(WindowApp::State& st) {
   webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
   register_page_scheme(context, st);
+  use_side_channel(context);
 
   if (st.options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
@@ -318,6 +321,7 @@ WebKitWebView* make_web_view(WindowApp::State& st) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &st);
   g_signal_connect(view, "close", G_CALLBACK(on_web_view_close), &st);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &st);
+  g_signal_connect(view, "user-message-received", G_CALLBACK(on_page_user_message), &st);
   return view;
 }
 

@@ -96,6 +96,30 @@ test('large answers and requests arrive whole, byte for byte', async () => {
   assert.match(got.large.rejected, /^写入文件失败: /, 'a large request rejects the same way');
 });
 
+test('large answers and requests take the web process side channel', async () => {
+  const file = join(home.root, 'side.txt');
+  writeFileSync(file, '侧'.repeat(100 * 1024));
+  const got = await inPage(
+    `const [file] = arguments;
+    const post = (m) => window.webkit.messageHandlers.wrenhaven.postMessage(m).then(JSON.parse);
+    return {
+      side: I.sideChannel,
+      global: '__WRENHAVEN_SIDE__' in window,
+      pushed: await post({ cmd: 'read_file', args: JSON.stringify({ path: file }), side: true }),
+      gone: await post({ cmd: 'path_exists', staged: 'f'.repeat(32) }),
+    };`,
+    [file],
+  );
+  assert.equal(got.side, true, 'the bridge found the side channel');
+  assert.equal(got.global, false, 'and took it away from the page');
+  assert.match(got.pushed.pushed, /^[0-9a-f]{32}$/);
+  assert.equal(got.pushed.text, true);
+  assert.deepEqual(got.gone, {
+    ok: false,
+    error: 'invalid args for command `path_exists`: the staged arguments are gone',
+  });
+});
+
 test('arguments the bridge cannot carry are rejected at once, naming the command and key', async () => {
   const got = await inPage(`
     const deep = (n) => { let o = 1; for (let i = 0; i < n; i++) o = { a: o }; return o; };

@@ -1,0 +1,111 @@
+// The window's end of the side channel: large answers leave as memory files, large requests
+// arrive as memory files. Only the page's own origin is ever given or taken bytes this way.
+#include "framework/side_channel.hpp"
+
+#include <gio/gunixfdlist.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "framework/app_state.hpp"
+#include "framework/navigation_rules.hpp"
+
+namespace wh {
+namespace {
+constexpr std::size_t kTrimAfterBytes = 4 * 1024 * 1024;
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const auto n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::optional<std::string> read_all(int fd) {
+  std::string text;
+  const auto size = lseek(fd, 0, SEEK_END);
+  if (size < 0) return std::nullopt;
+  // Room for the JSON reader's padding, so that it need not copy the text again.
+  text.reserve(static_cast<std::size_t>(size) + 64);
+  text.resize(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const auto n = pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    got += static_cast<std::size_t>(n);
+  }
+  return text;
+}
+
+bool shows_page(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr && is_page_origin(uri, kPageOrigin);
+}
+
+void on_initialize_extensions(WebKitWebContext* context, gpointer) {
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  auto dir = exe.parent_path() / "web-extensions";
+  if (error || !std::filesystem::is_directory(dir, error)) dir = WH_WEB_EXTENSION_DIR;
+  webkit_web_context_set_web_extensions_directory(context, dir.c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(context,
+                                                                 g_variant_new_string(kPageOrigin));
+}
+}  // namespace
+
+void use_side_channel(WebKitWebContext* context) {
+  g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(on_initialize_extensions),
+                   nullptr);
+}
+
+gboolean on_page_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
+  if (std::strcmp(webkit_user_message_get_name(message), side_channel::kRequestMessage) != 0)
+    return FALSE;
+  auto& st = *static_cast<WindowApp::State*>(data);
+  GUnixFDList* fds = webkit_user_message_get_fd_list(message);
+  GVariant* params = webkit_user_message_get_parameters(message);
+  if (!shows_page(view) || fds == nullptr || g_unix_fd_list_get_length(fds) != 1 ||
+      params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(s)")))
+    return TRUE;
+  const char* token = nullptr;
+  g_variant_get(params, "(&s)", &token);
+  if (std::strlen(token) != side_channel::kTokenDigits) return TRUE;
+  const int fd = g_unix_fd_list_get(fds, 0, nullptr);
+  if (fd < 0) return TRUE;
+  auto text = read_all(fd);
+  close(fd);
+  if (text) st.staged_requests.insert_or_assign(token, std::move(*text));
+  return TRUE;
+}
+
+std::optional<std::string> push_to_page(WebKitWebView* view, std::string& bytes) {
+  if (view == nullptr || !shows_page(view)) return std::nullopt;
+  int fd = memfd_create("wh-answer", MFD_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  if (!write_all(fd, bytes.data(), bytes.size())) {
+    close(fd);
+    return std::nullopt;
+  }
+  // The memory file holds the bytes now; the process's own copy goes back to the system.
+  const bool large = bytes.capacity() >= kTrimAfterBytes;
+  std::string().swap(bytes);
+  if (large) malloc_trim(0);
+  auto token = random_token();
+  GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
+      side_channel::kAnswerMessage, g_variant_new("(s)", token.c_str()), fds);
+  g_object_unref(fds);
+  webkit_web_view_send_message_to_page(view, message, nullptr, nullptr, nullptr);
+  return token;
+}
+
+}  // namespace wh
