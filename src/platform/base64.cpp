@@ -1,44 +1,79 @@
 #include "platform/base64.hpp"
 
-#include <glib.h>
-
-#include <memory>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/large_buffer.hpp"
 
 namespace wh {
-std::string base64_encode(std::string_view bytes) {
-  std::unique_ptr<gchar, decltype(&g_free)> encoded(
-      g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()), &g_free);
-  return encoded ? std::string(encoded.get()) : std::string();
+namespace {
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The two characters of every 12 bits: three bytes take two look-ups.
+constexpr auto kPairs = [] {
+  std::array<std::array<char, 2>, 4096> pairs{};
+  for (std::size_t v = 0; v < pairs.size(); ++v) pairs[v] = {kAlphabet[v >> 6], kAlphabet[v & 63]};
+  return pairs;
+}();
+
+char* encode_triples(const unsigned char* in, std::size_t triples, char* out) {
+  for (std::size_t i = 0; i < triples; ++i, in += 3, out += 4) {
+    const std::uint32_t v = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+    std::memcpy(out, kPairs[v >> 12].data(), 2);
+    std::memcpy(out + 2, kPairs[v & 0xfff].data(), 2);
+  }
+  return out;
 }
 
-namespace {
-// GLib's bound for one step's output without line breaks.
-std::size_t step_room(std::size_t input) {
-  return (input / 3 + 1) * 4 + 4;
+std::size_t encoded_size(std::size_t bytes) {
+  return (bytes + 2) / 3 * 4;
 }
 }  // namespace
 
+std::string base64_encode(std::string_view bytes) {
+  Base64Encoder encoder(bytes.size());
+  encoder.add(bytes);
+  return encoder.finish();
+}
+
 Base64Encoder::Base64Encoder(std::size_t input_size) {
-  out_.reserve(step_room(input_size));
+  out_.reserve(encoded_size(input_size));
   prefer_huge_pages(out_.data(), out_.capacity());
 }
 
 void Base64Encoder::add(std::string_view bytes) {
-  if (bytes.empty()) return;
+  auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t size = bytes.size();
+  if (size == 0) return;
   const std::size_t start = out_.size();
-  out_.resize_and_overwrite(start + step_room(bytes.size()), [&](char* data, std::size_t) {
-    return start + g_base64_encode_step(reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
-                                        FALSE, data + start, &state_, &save_);
+  const std::size_t room = encoded_size(carried_ + size);
+  if (start + room > out_.capacity()) out_.reserve(std::max(start + room, 2 * out_.capacity()));
+  out_.resize_and_overwrite(start + room, [&](char* data, std::size_t) {
+    char* out = data + start;
+    if (carried_ > 0) {
+      while (carried_ < 3 && size > 0) carry_[carried_++] = *in++, --size;
+      if (carried_ < 3) return start;
+      out = encode_triples(carry_, 1, out);
+      carried_ = 0;
+    }
+    out = encode_triples(in, size / 3, out);
+    for (std::size_t i = size / 3 * 3; i < size; ++i) carry_[carried_++] = in[i];
+    return static_cast<std::size_t>(out - data);
   });
 }
 
 std::string Base64Encoder::finish() {
-  const std::size_t start = out_.size();
-  out_.resize_and_overwrite(start + 4, [&](char* data, std::size_t) {
-    return start + g_base64_encode_close(FALSE, data + start, &state_, &save_);
-  });
+  if (carried_ > 0) {
+    const unsigned char a = carry_[0];
+    const unsigned char b = carried_ > 1 ? carry_[1] : 0;
+    out_.push_back(kAlphabet[a >> 2]);
+    out_.push_back(kAlphabet[((a & 3) << 4) | (b >> 4)]);
+    out_.push_back(carried_ > 1 ? kAlphabet[(b & 15) << 2] : '=');
+    out_.push_back('=');
+    carried_ = 0;
+  }
   return std::move(out_);
 }
 }  // namespace wh

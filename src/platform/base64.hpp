@@ -18,7 +18,7 @@ class Base64Encoder {
 
  private:
   std::string out_;
-  int state_ = 0;  // GLib's carry between pieces
-  int save_ = 0;
+  unsigned char carry_[3] = {};  // the bytes of a triple not yet complete
+  std::size_t carried_ = 0;
 };
 }  // namespace wh
