@@ -153,44 +153,28 @@ export function GitPanel({
       </div>
 
       <div className="git-files">
-        {groups.staged.length > 0 && (
-          <GitFileGroup
-            title="已暂存的更改"
-            count={groups.staged.length}
-            files={groups.staged}
-            onAction={unstage}
-            onDiscard={setDiscardAsked}
-            onFileClick={open}
-            actionIcon="remove"
-            actionTitle="取消暂存"
-            getStatusLabel={statusLetter}
-          />
-        )}
-        {groups.changed.length > 0 && (
-          <GitFileGroup
-            title="已更改"
-            count={groups.changed.length}
-            files={groups.changed}
-            onAction={stage}
-            onDiscard={setDiscardAsked}
-            onFileClick={open}
-            actionIcon="add"
-            actionTitle="暂存"
-            getStatusLabel={statusLetter}
-          />
-        )}
-        {groups.untracked.length > 0 && (
-          <GitFileGroup
-            title="未跟踪"
-            count={groups.untracked.length}
-            files={groups.untracked}
-            onAction={stage}
-            onDiscard={setDiscardAsked}
-            onFileClick={open}
-            actionIcon="add"
-            actionTitle="暂存"
-            getStatusLabel={statusLetter}
-          />
+        {(
+          [
+            ['已暂存的更改', groups.staged, unstage, 'remove', '取消暂存'],
+            ['已更改', groups.changed, stage, 'add', '暂存'],
+            ['未跟踪', groups.untracked, stage, 'add', '暂存'],
+          ] as const
+        ).map(
+          ([title, files, onAction, actionIcon, actionTitle]) =>
+            files.length > 0 && (
+              <GitFileGroup
+                key={title}
+                title={title}
+                count={files.length}
+                files={files}
+                onAction={onAction}
+                onDiscard={setDiscardAsked}
+                onFileClick={open}
+                actionIcon={actionIcon}
+                actionTitle={actionTitle}
+                getStatusLabel={statusLetter}
+              />
+            ),
         )}
         {total === 0 && <div className="git-empty">没有待提交的更改</div>}
       </div>

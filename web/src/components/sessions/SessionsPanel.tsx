@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState, type MouseEvent } from 'react';
+import { useMemo, useRef, useState, type ReactNode } from 'react';
 import type { SessionEntry } from '../../hooks/useSessions';
 import { UNLINKED_WORKSPACE } from '../../store/records';
 import { ConfirmDialog, Icon } from '../shared';
@@ -19,7 +19,32 @@ export interface SessionsPanelProps {
   onSyncSession?: (id: string) => Promise<void> | void;
 }
 
-const stop = (e: MouseEvent) => e.stopPropagation();
+// A button on a row whose click does not also select or fold the row.
+function RowAction({
+  className,
+  title,
+  onClick,
+  children,
+}: {
+  className: string;
+  title: string;
+  onClick: () => void;
+  children: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      className={className}
+      title={title}
+      onClick={(e) => {
+        e.stopPropagation();
+        onClick();
+      }}
+    >
+      {children}
+    </button>
+  );
+}
 
 interface SessionItemProps {
   session: SessionEntry;
@@ -49,33 +74,21 @@ function SessionItem({ session, active, syncing, onSelect, onSync, onDelete }: S
           {session.timestamp}
         </div>
       </div>
-      <button
-        type="button"
+      <RowAction
         className={syncing ? 'sync-btn syncing' : 'sync-btn'}
         title="同步消息"
-        onClick={(e) => {
-          stop(e);
-          onSync(session);
-        }}
+        onClick={() => onSync(session)}
       >
         <Icon
           name={syncing ? 'loading' : 'refresh'}
           size={14}
           className={syncing ? 'spinning' : ''}
         />
-      </button>
+      </RowAction>
       {!session.isPermanent && (
-        <button
-          type="button"
-          className="delete-btn"
-          title="删除"
-          onClick={(e) => {
-            stop(e);
-            onDelete?.(session.id);
-          }}
-        >
+        <RowAction className="delete-btn" title="删除" onClick={() => onDelete?.(session.id)}>
           <Icon name="delete" size={14} />
-        </button>
+        </RowAction>
       )}
     </div>
   );
@@ -173,28 +186,20 @@ export function SessionsPanel({
                 <Icon name="folder" size={14} />
                 <span className="project-name">{group.name}</span>
                 <span className="project-count">{group.sessions.length}</span>
-                <button
-                  type="button"
+                <RowAction
                   className="project-remove-btn"
                   title="移除项目"
-                  onClick={(e) => {
-                    stop(e);
-                    onRemoveProject?.(group.folder);
-                  }}
+                  onClick={() => onRemoveProject?.(group.folder)}
                 >
                   <Icon name="delete" size={12} />
-                </button>
-                <button
-                  type="button"
+                </RowAction>
+                <RowAction
                   className="project-add-session-btn"
                   title="新建会话"
-                  onClick={(e) => {
-                    stop(e);
-                    onNewSession?.(group.folder);
-                  }}
+                  onClick={() => onNewSession?.(group.folder)}
                 >
                   <Icon name="add" size={12} />
-                </button>
+                </RowAction>
               </div>
               {isOpen && (
                 <div className="project-sessions">
