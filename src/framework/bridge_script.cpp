@@ -109,20 +109,44 @@ const char* bridge_script() {
       }).then(function (body) { return text ? body : JSON.parse(body); },
       function (e) { throw failure(e); });
   }
+  // Large texts among the top-level arguments go to the side channel as they are, never as
+  // JSON: {rest, strings: {key: token}}, or null when there are none or it cannot take them.
+  function stageTexts(args) {
+    if (!side || typeof args !== 'object' || args === null || Array.isArray(args)) return null;
+    var rest = {};
+    var strings = {};
+    var any = false;
+    var keys = Object.keys(args);
+    for (var i = 0; i < keys.length; i++) {
+      var value = args[keys[i]];
+      if (typeof value !== 'string' || value.length < kLargeRequest) {
+        rest[keys[i]] = value;
+        continue;
+      }
+      var token = side.stage(value);
+      if (typeof token !== 'string') return null;
+      strings[keys[i]] = token;
+      any = true;
+    }
+    return any ? { rest: rest, strings: strings } : null;
+  }
   function send(cmd, args) {
     if (isBytes(args)) return handler.postMessage({ cmd: cmd, bytes: true });
     var why = checkArgs(cmd, args);
     if (why) return Promise.reject(why);
+    var staged = stageTexts(args);
     var text;
     try {
-      text = JSON.stringify(args);
+      text = JSON.stringify(staged ? staged.rest : args);
     } catch (e) {
       return Promise.reject('invalid args for command `' + cmd + '`: ' + failure(e));
     }
     if (text === undefined) text = 'null';
-    if (text.length < kLargeRequest) return handler.postMessage({ cmd: cmd, args: text, side: !!side });
+    var strings = staged ? staged.strings : undefined;
+    if (text.length < kLargeRequest) return handler.postMessage({ cmd: cmd, args: text, strings: strings, side: !!side });
     var token = side ? side.stage(text) : null;
-    if (typeof token === 'string') return handler.postMessage({ cmd: cmd, staged: token, side: true });
+    if (typeof token === 'string') return handler.postMessage({ cmd: cmd, staged: token, strings: strings, side: true });
+    if (strings) return Promise.reject('invalid args for command `' + cmd + '`: the arguments cannot be sent');
     var body = '{"cmd":' + JSON.stringify(cmd) + ',"args":' + text + '}';
     return fetch('/__bridge/call', { method: 'POST', body: body, cache: 'no-store' })
       .then(function (response) { return response.text(); }, function (e) { throw failure(e); });

@@ -6,12 +6,14 @@
 #include <malloc.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/app_state.hpp"
 #include "framework/page_scheme.hpp"
 #include "framework/reply_holder.hpp"
 #include "platform/json_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace wh {
 namespace {
@@ -35,8 +37,57 @@ std::string invalid_args(const std::string& command, const std::string& why) {
   return "invalid args for command `" + command + "`: " + why;
 }
 
-// {cmd, bytes?, args?, staged?}: args as JSON text (the page's invoke) or any value posted by
-// hand; or the token of arguments handed over by the side channel.
+// A text the side channel holds, taken once.
+std::optional<std::string> take_staged(WindowApp::State& st, const std::string& token) {
+  const auto found = st.staged_requests.find(token);
+  if (found == st.staged_requests.end()) return std::nullopt;
+  auto text = std::move(found->second);
+  st.staged_requests.erase(found);
+  return text;
+}
+
+// The arguments' JSON text: given in the message (the page's invoke, or any value posted by
+// hand), or the token of a text handed over by the side channel.
+std::expected<std::string, std::string> args_text(JSCValue* message, WindowApp::State& st,
+                                                  const std::string& command) {
+  if (const auto staged = property(message, "staged");
+      staged && jsc_value_is_string(staged.get())) {
+    auto text = take_staged(st, text_of(staged.get()));
+    if (!text) return std::unexpected(invalid_args(command, "the staged arguments are gone"));
+    return std::move(*text);
+  }
+  const auto args = property(message, "args");
+  if (!args || jsc_value_is_undefined(args.get())) return std::string("{}");
+  if (jsc_value_is_string(args.get())) return text_of(args.get());
+  Text json(jsc_value_to_json(args.get(), 0), &g_free);
+  if (!json) {
+    jsc_context_clear_exception(jsc_value_get_context(args.get()));
+    return std::unexpected(invalid_args(command, "the arguments cannot be read as JSON"));
+  }
+  return std::string(json.get());
+}
+
+// {key: token}: large texts of the arguments, handed over by the side channel as they are.
+std::expected<void, std::string> add_staged_texts(JSCValue* message, WindowApp::State& st,
+                                                  InvokeRequest& request) {
+  const auto strings = property(message, "strings");
+  if (!strings || jsc_value_is_undefined(strings.get())) return {};
+  if (!jsc_value_is_object(strings.get()) || !request.args.is_object())
+    return std::unexpected(invalid_args(request.command, "the staged texts cannot be read"));
+  std::unique_ptr<gchar*, decltype(&g_strfreev)> keys(
+      jsc_value_object_enumerate_properties(strings.get()), &g_strfreev);
+  for (gchar** key = keys.get(); key != nullptr && *key != nullptr; ++key) {
+    const auto token = property(strings.get(), *key);
+    auto text = token && jsc_value_is_string(token.get()) ? take_staged(st, text_of(token.get()))
+                                                          : std::nullopt;
+    if (!text) return std::unexpected(invalid_args(request.command, "the staged texts are gone"));
+    if (!is_valid_utf8(*text)) *text = decode_utf8_lossy(*text);
+    request.args[*key] = Json(std::move(*text));
+  }
+  return {};
+}
+
+// {cmd, bytes?, args? | staged?, strings?}.
 std::expected<InvokeRequest, std::string> read_message(JSCValue* message, WindowApp::State& st) {
   if (!jsc_value_is_object(message)) return std::unexpected(std::string(kInvalidMessage));
   InvokeRequest request;
@@ -50,37 +101,13 @@ std::expected<InvokeRequest, std::string> read_message(JSCValue* message, Window
       return std::unexpected(std::string(kInvalidMessage) + ": `bytes` must be a boolean");
     request.bytes_payload = jsc_value_to_boolean(bytes.get()) != FALSE;
   }
-  if (const auto staged = property(message, "staged");
-      staged && jsc_value_is_string(staged.get())) {
-    const auto found = st.staged_requests.find(text_of(staged.get()));
-    if (found == st.staged_requests.end())
-      return std::unexpected(invalid_args(request.command, "the staged arguments are gone"));
-    auto text = std::move(found->second);
-    st.staged_requests.erase(found);
-    auto parsed = parse_json_text(std::move(text));
-    if (!parsed) return std::unexpected(invalid_args(request.command, parsed.error()));
-    request.args = std::move(*parsed);
-    return request;
-  }
-  const auto args = property(message, "args");
-  if (!args || jsc_value_is_undefined(args.get())) {
-    request.args = Json::object();
-    return request;
-  }
-  std::string text;
-  if (jsc_value_is_string(args.get())) {
-    text = text_of(args.get());
-  } else {
-    Text json(jsc_value_to_json(args.get(), 0), &g_free);
-    if (!json) {
-      jsc_context_clear_exception(jsc_value_get_context(args.get()));
-      return std::unexpected(invalid_args(request.command, "the arguments cannot be read as JSON"));
-    }
-    text = json.get();
-  }
-  auto parsed = parse_json_text(std::move(text));
+  auto text = args_text(message, st, request.command);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto parsed = parse_json_text(std::move(*text));
   if (!parsed) return std::unexpected(invalid_args(request.command, parsed.error()));
   request.args = std::move(*parsed);
+  if (auto added = add_staged_texts(message, st, request); !added)
+    return std::unexpected(std::move(added.error()));
   return request;
 }
 

@@ -13,6 +13,7 @@
 
 #include "framework/app_state.hpp"
 #include "framework/navigation_rules.hpp"
+#include "platform/large_buffer.hpp"
 
 namespace wh {
 namespace {
@@ -35,6 +36,7 @@ std::optional<std::string> read_all(int fd) {
   if (size < 0) return std::nullopt;
   // Room for the JSON reader's padding, so that it need not copy the text again.
   text.reserve(static_cast<std::size_t>(size) + 64);
+  prefer_huge_pages(text.data(), text.capacity());
   text.resize(static_cast<std::size_t>(size));
   std::size_t got = 0;
   while (got < text.size()) {

@@ -56,6 +56,12 @@ struct TextArg {
   std::string_view key;
   using value_type = std::string;
 };
+// The text inside the call's arguments, valid while the call runs: a large text that is only
+// passed on is never copied.
+struct TextViewArg {
+  std::string_view key;
+  using value_type = std::string_view;
+};
 struct OptionalTextArg {
   std::string_view key;
   using value_type = std::optional<std::string>;
@@ -95,18 +101,17 @@ struct AppHandleArg {
 };
 
 std::expected<std::string, std::string> decode(const TextArg&, const CommandCall&);
+std::expected<std::string_view, std::string> decode(const TextViewArg&, const CommandCall&);
 std::expected<std::optional<std::string>, std::string> decode(const OptionalTextArg&,
                                                               const CommandCall&);
 std::expected<std::uint64_t, std::string> decode(const SizeArg&, const CommandCall&);
 std::expected<std::uint16_t, std::string> decode(const U16Arg&, const CommandCall&);
 std::expected<bool, std::string> decode(const BoolArg&, const CommandCall&);
-std::expected<std::vector<std::string>, std::string> decode(const TextListArg&,
-                                                            const CommandCall&);
+std::expected<std::vector<std::string>, std::string> decode(const TextListArg&, const CommandCall&);
 std::expected<std::string, std::string> decode(const PathArg&, const CommandCall&);
 std::expected<std::optional<std::string>, std::string> decode(const OptionalPathArg&,
                                                               const CommandCall&);
-std::expected<std::vector<std::string>, std::string> decode(const PathListArg&,
-                                                            const CommandCall&);
+std::expected<std::vector<std::string>, std::string> decode(const PathListArg&, const CommandCall&);
 std::expected<AppHandle, std::string> decode(const AppHandleArg&, const CommandCall&);
 
 namespace detail {

@@ -14,15 +14,23 @@ std::string invalid(const CommandCall& call, std::string_view key, const std::st
 
 std::string type_name(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::string: return "string " + dump_json(value);
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::string:
+      return "string " + dump_json(value);
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + dump_json(value) + "`";
-    case Json::value_t::number_float: return "floating point `" + dump_json(value) + "`";
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
+    case Json::value_t::number_unsigned:
+      return "integer `" + dump_json(value) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + dump_json(value) + "`";
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -41,24 +49,35 @@ std::expected<const Json*, std::string> member(const CommandCall& call, std::str
     if (it != call.args.end()) found = &*it;
   }
   if (!optional && found == nullptr) {
-    return std::unexpected(invalid(call, key,
-                                   "command " + std::string(call.command) +
-                                       " missing required key " + std::string(key)));
+    return std::unexpected(invalid(
+        call, key,
+        "command " + std::string(call.command) + " missing required key " + std::string(key)));
   }
   return found;
 }
 
 std::string wrong_type(const CommandCall& call, std::string_view key, const Json& value,
                        std::string_view expected) {
-  return invalid(call, key, "invalid type: " + type_name(value) + ", expected " + std::string(expected));
+  return invalid(call, key,
+                 "invalid type: " + type_name(value) + ", expected " + std::string(expected));
 }
 }  // namespace
 
 std::expected<std::string, std::string> decode(const TextArg& arg, const CommandCall& call) {
   auto value = member(call, arg.key, false);
   if (!value) return std::unexpected(value.error());
-  if (!(*value)->is_string()) return std::unexpected(wrong_type(call, arg.key, **value, "a string"));
+  if (!(*value)->is_string())
+    return std::unexpected(wrong_type(call, arg.key, **value, "a string"));
   return (*value)->get<std::string>();
+}
+
+std::expected<std::string_view, std::string> decode(const TextViewArg& arg,
+                                                    const CommandCall& call) {
+  auto value = member(call, arg.key, false);
+  if (!value) return std::unexpected(value.error());
+  if (!(*value)->is_string())
+    return std::unexpected(wrong_type(call, arg.key, **value, "a string"));
+  return std::string_view((*value)->get_ref<const std::string&>());
 }
 
 std::expected<std::optional<std::string>, std::string> decode(const OptionalTextArg& arg,
@@ -66,7 +85,8 @@ std::expected<std::optional<std::string>, std::string> decode(const OptionalText
   auto value = member(call, arg.key, true);
   if (!value) return std::unexpected(value.error());
   if (*value == nullptr || (*value)->is_null()) return std::optional<std::string>();
-  if (!(*value)->is_string()) return std::unexpected(wrong_type(call, arg.key, **value, "a string"));
+  if (!(*value)->is_string())
+    return std::unexpected(wrong_type(call, arg.key, **value, "a string"));
   return std::optional<std::string>((*value)->get<std::string>());
 }
 
@@ -78,9 +98,9 @@ std::expected<std::uint64_t, std::string> decode(const SizeArg& arg, const Comma
   if (v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0))
     return v.get<std::uint64_t>();
   if (v.is_number_integer()) {
-    return std::unexpected(invalid(call, arg.key,
-                                   "invalid value: integer `" + dump_json(v) +
-                                       "`, expected an unsigned 64-bit integer"));
+    return std::unexpected(invalid(
+        call, arg.key,
+        "invalid value: integer `" + dump_json(v) + "`, expected an unsigned 64-bit integer"));
   }
   return std::unexpected(wrong_type(call, arg.key, v, "an unsigned 64-bit integer"));
 }
@@ -92,9 +112,9 @@ std::expected<std::uint16_t, std::string> decode(const U16Arg& arg, const Comman
   if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 65535)
     return static_cast<std::uint16_t>(v.get<std::int64_t>());
   if (v.is_number_integer()) {
-    return std::unexpected(invalid(call, arg.key,
-                                   "invalid value: integer `" + dump_json(v) +
-                                       "`, expected an integer from 0 to 65535"));
+    return std::unexpected(invalid(
+        call, arg.key,
+        "invalid value: integer `" + dump_json(v) + "`, expected an integer from 0 to 65535"));
   }
   return std::unexpected(wrong_type(call, arg.key, v, "an integer from 0 to 65535"));
 }
@@ -102,7 +122,8 @@ std::expected<std::uint16_t, std::string> decode(const U16Arg& arg, const Comman
 std::expected<bool, std::string> decode(const BoolArg& arg, const CommandCall& call) {
   auto value = member(call, arg.key, false);
   if (!value) return std::unexpected(value.error());
-  if (!(*value)->is_boolean()) return std::unexpected(wrong_type(call, arg.key, **value, "a boolean"));
+  if (!(*value)->is_boolean())
+    return std::unexpected(wrong_type(call, arg.key, **value, "a boolean"));
   return (*value)->get<bool>();
 }
 
@@ -123,13 +144,15 @@ std::expected<std::vector<std::string>, std::string> decode(const TextListArg& a
 
 namespace {
 std::string holds_nul(const CommandCall& call, std::string_view key) {
-  return invalid(call, key, "invalid value: a path holding a NUL character, expected a path without NUL");
+  return invalid(call, key,
+                 "invalid value: a path holding a NUL character, expected a path without NUL");
 }
 }  // namespace
 
 std::expected<std::string, std::string> decode(const PathArg& arg, const CommandCall& call) {
   auto text = decode(TextArg{arg.key}, call);
-  if (text && text->find('\0') != std::string::npos) return std::unexpected(holds_nul(call, arg.key));
+  if (text && text->find('\0') != std::string::npos)
+    return std::unexpected(holds_nul(call, arg.key));
   return text;
 }
 

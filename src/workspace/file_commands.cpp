@@ -19,8 +19,9 @@ std::vector<CommandEntry> file_commands() {
   commands.push_back(make_command("read_file", read_file, PathArg{"path"}));
   commands.push_back(make_command("read_file_binary", read_file_binary, PathArg{"path"}));
   commands.push_back(make_command(
-      "write_file", [](std::string path, std::string content) { return write_file(path, content); },
-      PathArg{"path"}, TextArg{"content"}));
+      "write_file",
+      [](std::string path, std::string_view content) { return write_file(path, content); },
+      PathArg{"path"}, TextViewArg{"content"}));
   commands.push_back(make_command("create_file", create_file, PathArg{"path"}));
   commands.push_back(make_command("create_directory", create_directory, PathArg{"path"}));
   commands.push_back(make_command("delete_file", delete_file, PathArg{"path"}));

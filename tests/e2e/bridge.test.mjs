@@ -107,6 +107,7 @@ test('large answers and requests take the web process side channel', async () =>
       global: '__WRENHAVEN_SIDE__' in window,
       pushed: await post({ cmd: 'read_file', args: JSON.stringify({ path: file }), side: true }),
       gone: await post({ cmd: 'path_exists', staged: 'f'.repeat(32) }),
+      goneText: await post({ cmd: 'write_file', args: '{"path":"/tmp/x"}', strings: { content: 'f'.repeat(32) } }),
     };`,
     [file],
   );
@@ -117,6 +118,10 @@ test('large answers and requests take the web process side channel', async () =>
   assert.deepEqual(got.gone, {
     ok: false,
     error: 'invalid args for command `path_exists`: the staged arguments are gone',
+  });
+  assert.deepEqual(got.goneText, {
+    ok: false,
+    error: 'invalid args for command `write_file`: the staged texts are gone',
   });
 });
 
