@@ -26,5 +26,9 @@ export default defineConfig({
     globals: true,
     setupFiles: ['src/test/setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
+    // A loaded machine runs a test several times slower than an idle one: the ceilings are for a
+    // test that hangs, not a measure of speed (that lives in bench/).
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });
