@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "backend/port_check.hpp"
 #include "supervision_support.hpp"
 
@@ -45,29 +47,38 @@ TEST_F(PortCheck, OurBackendIsReusedAndNothingIsStored) {
 TEST_F(PortCheck, AnyOtherListenerMakesThePortBusy) {
   // The search path holds a back end that would start: none must be.
   test::write_script(temp_ / "path" / "wrenhaven", "#!/bin/sh\n");
-  struct Case {
-    const char* mode;
-    bool waits;  // only a silent listener runs into the read time-out
-  };
-  const Case cases[] = {
-      {"no-version", false}, {"long-headers", false}, {"close", false}, {"silent", true}};
-  for (const auto& c : cases) {
-    test::FakeBackend backend(c.mode);
-    ASSERT_NE(backend.port(), 0) << c.mode;
+  for (const char* mode : {"no-version", "long-headers", "close", "silent"}) {
+    test::FakeBackend backend(mode);
+    ASSERT_NE(backend.port(), 0) << mode;
     const std::string message =
         "端口 " + std::to_string(backend.port()) + " 已被其他程序占用，请先关闭占用该端口的程序";
     const auto before = log_.messages().size();
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(start_backend_in(env_, "", backend.port()), std::unexpected(message)) << c.mode;
-    const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(waited >= std::chrono::milliseconds(1900), c.waits) << c.mode;
+    EXPECT_EQ(start_backend_in(env_, "", backend.port()), std::unexpected(message)) << mode;
     const auto messages = log_.messages();
     EXPECT_EQ(Messages(messages.begin() + static_cast<long>(before), messages.end()),
               Messages{"[wrenhaven] ERROR: " + message})
-        << c.mode;
+        << mode;
   }
   EXPECT_FALSE(std::filesystem::exists(server_log()));
   EXPECT_EQ(backend_status(), false);
+}
+
+TEST_F(PortCheck, OnlySilenceRunsIntoTheReadTimeOut) {
+  using std::chrono::steady_clock;
+  // An answer or a close ends the wait, however slow the machine: with a read time-out far
+  // longer than any answer takes, the check still returns well before it.
+  for (const char* mode : {"no-version", "long-headers", "close"}) {
+    test::FakeBackend backend(mode);
+    ASSERT_NE(backend.port(), 0) << mode;
+    const auto started = steady_clock::now();
+    EXPECT_EQ(check_port(backend.port(), std::chrono::minutes(2)), PortState::Busy) << mode;
+    EXPECT_LT(steady_clock::now() - started, std::chrono::minutes(1)) << mode;
+  }
+  test::FakeBackend silent("silent");
+  ASSERT_NE(silent.port(), 0);
+  const auto started = steady_clock::now();
+  EXPECT_EQ(check_port(silent.port()), PortState::Busy);
+  EXPECT_GE(steady_clock::now() - started, kProbeReadTimeout);
 }
 
 TEST_F(PortCheck, FreePortGoesOnToDiscovery) {
