@@ -2,7 +2,7 @@
 // Markdown and code in both themes; raw HTML and links in an answer.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { click, key, launch, shot, type } from './harness.mjs';
+import { click, key, launch, pointOn, shot, type } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const wire = 'http://127.0.0.1:4808';
@@ -34,17 +34,15 @@ const done = { type: 'done', modelName: 'glm-4.7', totalTokens: 128, elapsedMs: 
 describe('chat answers and the composer', () => {
   let run;
   let app;
-  const rect = (selector) =>
-    app.exec(
-      `const e = document.querySelector(arguments[0]);
-       if (!e) return null;
-       e.scrollIntoView({ block: 'center' });
-       const r = e.getBoundingClientRect();
-       return { x: r.left + Math.min(r.width / 2, 40), y: r.top + r.height / 2 };`,
-      [selector],
-    );
   const clickOn = async (selector) => {
-    const at = await waitFor(() => rect(selector), 10000, selector);
+    const at = await pointOn(
+      app,
+      `const e = document.querySelector(arguments[0]);
+       e?.scrollIntoView({ block: 'center' });
+       return e;`,
+      [selector],
+      { what: selector, left: 40 },
+    );
     click(at.x, at.y);
   };
   // finished answers: those with their metadata line

@@ -1,6 +1,6 @@
 // What the chat e2e tests share: the stand-in back end's controls and typing into the real
 // composer.
-import { click, key, type } from './harness.mjs';
+import { click, key, pointOnSelector, type } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const BACKEND = 'http://127.0.0.1:4808';
@@ -27,23 +27,8 @@ export async function connected(app) {
   );
 }
 
-// The centre of an element, in page pixels.
-export async function centre(app, selector) {
-  const box = await waitFor(
-    () =>
-      app.exec(
-        `const e = document.querySelector(arguments[0]); if (!e) return null;
-         const r = e.getBoundingClientRect(); return r.width ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;`,
-        [selector],
-      ),
-    20000,
-    selector,
-  );
-  return box;
-}
-
 export async function clickOn(app, selector) {
-  const { x, y } = await centre(app, selector);
+  const { x, y } = await pointOnSelector(app, selector, { timeout: 20000 });
   click(x, y);
 }
 

@@ -1,7 +1,7 @@
 // Opening a file in the running application as a user does: the editor shown with the title
 // bar's button, then 文件 → 打开文件... and the GTK chooser's location bar.
 import { execFileSync } from 'node:child_process';
-import { appWindow, click } from './harness.mjs';
+import { appWindow, click, pointOn } from './harness.mjs';
 import { sleep, waitFor } from './webdriver.mjs';
 
 const xdotool = (...args) =>
@@ -70,20 +70,18 @@ async function chooseInDialog(app, entry, title, path) {
 // A real click on the row of the path in the explorer, after its folders inside the project.
 export async function openFromExplorer(run, project, path) {
   // the project's own row first, unless its tree is already shown
-  const header = await waitFor(
-    () =>
-      run.app.exec(
-        `const name = [...document.querySelectorAll('.project-root-name')].find((n) => n.title === arguments[0]);
-         if (!name) return null;
-         const root = name.closest('.project-root');
-         const r = name.getBoundingClientRect();
-         return { x: r.left + 10, y: r.top + r.height / 2, open: !!root.querySelector('.project-tree-content') };`,
-        [project],
-      ),
-    20000,
-    'the project in the explorer',
+  const header = await pointOn(
+    run.app,
+    `return [...document.querySelectorAll('.project-root-name')].find((n) => n.title === arguments[0]);`,
+    [project],
+    { what: 'the project in the explorer', left: 10, timeout: 20000 },
   );
-  if (!header.open) {
+  const open = await run.app.exec(
+    `const name = [...document.querySelectorAll('.project-root-name')].find((n) => n.title === arguments[0]);
+     return !!name.closest('.project-root').querySelector('.project-tree-content');`,
+    [project],
+  );
+  if (!open) {
     click(header.x, header.y);
     await sleep(500);
   }
@@ -91,19 +89,14 @@ export async function openFromExplorer(run, project, path) {
   let at = project;
   for (const part of parts) {
     at = `${at}/${part}`;
-    const row = await waitFor(
-      () =>
-        run.app.exec(
-          `const row = [...document.querySelectorAll('.file-node')].find((r) => r.title === arguments[0]);
-           if (!row) return null;
-           const r = row.getBoundingClientRect();
-           return { x: r.left + 40, y: r.top + r.height / 2, expanded: row.classList.contains('expanded') };`,
-          [at],
-        ),
-      20000,
-      `the explorer row of ${at}`,
-    );
-    if (at !== path && row.expanded) continue;
+    const find = `[...document.querySelectorAll('.file-node')].find((r) => r.title === arguments[0])`;
+    const row = await pointOn(run.app, `return ${find};`, [at], {
+      what: `the explorer row of ${at}`,
+      left: 40,
+      timeout: 20000,
+    });
+    const expanded = await run.app.exec(`return !!${find}?.classList.contains('expanded');`, [at]);
+    if (at !== path && expanded) continue;
     click(row.x, row.y);
     await sleep(300);
   }

@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { click, key, launch, shot, type } from './harness.mjs';
+import { click, key, launch, pointOnSelector, shot, type } from './harness.mjs';
 import { sleep, waitFor } from './webdriver.mjs';
 
 const PROJECT = '示例项目';
@@ -21,20 +21,8 @@ describe('the explorer', () => {
     waitFor(() => exec(script, ...args), ms, what);
 
   // The middle of the first element matching `selector` whose text is `text` (or any, when
-  // none is given), in window coordinates.
-  const centre = (selector, text) =>
-    until(
-      `const [selector, text] = arguments;
-       const el = [...document.querySelectorAll(selector)]
-         .find((e) => text === undefined || text === null || e.textContent.trim() === text);
-       if (!el) return null;
-       const r = el.getBoundingClientRect();
-       return r.width > 0 ? { x: r.left + r.width / 2, y: r.top + r.height / 2 } : null;`,
-      `${selector} ${text ?? ''}`,
-      10000,
-      selector,
-      text ?? null,
-    );
+  // none is given), in window coordinates, once a press there lands on it.
+  const centre = (selector, text) => pointOnSelector(run.app, selector, { text });
 
   const clickOn = async (selector, text, options) => {
     const { x, y } = await centre(selector, text);

@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { click, launch, move, shot, type } from './harness.mjs';
+import { click, launch, move, pointOn, shot, type } from './harness.mjs';
 import { centreOf, openProjectAtStart } from './seed-project.mjs';
 import { waitFor } from './webdriver.mjs';
 
@@ -49,16 +49,15 @@ describe('git panel', () => {
   };
   // The action buttons of a file show while the pointer is over its row.
   const fileButton = async (path, title) => {
-    const row = await exec(
+    const row = await pointOn(
+      run.app,
       `const item = [...document.querySelectorAll('.git-file-item')]
          .find((i) => i.querySelector('.file-path').textContent === arguments[0]);
-       if (!item) return null;
-       item.dataset.e2e = 'row';
-       const r = item.getBoundingClientRect();
-       return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
+       if (item) item.dataset.e2e = 'row';
+       return item;`,
       [path],
+      { what: `a row for ${path}` },
     );
-    assert.ok(row, `a row for ${path}`);
     move(row.x, row.y);
     await clickOn(`[data-e2e="row"] button[title="${title}"]`);
     await exec(`document.querySelector('[data-e2e="row"]')?.removeAttribute('data-e2e');`);
@@ -173,9 +172,11 @@ describe('git panel', () => {
     await clickOn('.branch-info');
     await until('the branch list', async () => (await texts('.branch-option')).length === 2);
     assert.deepEqual(await texts('.branch-option'), ['feature', 'main当前']);
-    const options = await exec(`return [...document.querySelectorAll('.branch-option')].map((o) => {
-      const r = o.getBoundingClientRect(); return { x: r.left + 30, y: r.top + r.height / 2 }; });`);
-    click(options[0].x, options[0].y);
+    const option = await pointOn(run.app, `return document.querySelector('.branch-option');`, [], {
+      what: 'the first branch option',
+      left: 30,
+    });
+    click(option.x, option.y);
     await until('the switch feedback', async () => (await feedback()) === '已切换到 feature');
     assert.equal(git(work, 'rev-parse', '--abbrev-ref', 'HEAD'), 'feature\n');
     await until(

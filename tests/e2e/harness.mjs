@@ -12,11 +12,14 @@
 //   move(x, y), click(x, y, { button = 1, repeat = 1 }), key(...keys), type(text)
 //       real pointer and keyboard input at coordinates inside the application window (CSS pixels
 //       of the page); keys in xdotool names ("ctrl+s", "Return"); type() takes any Unicode text.
+//   await pointOn(app, find, args?, { what?, left?, timeout? })
+//       where to press an element, once a press there lands on it: `find` is a script body that
+//       returns the element (given args); the point is its centre, or `left` px in from its left.
 //
 // Every test file runs in its own process; whatever it started is ended when it exits.
 import { execFileSync } from 'node:child_process';
 import { makeHome } from './fixture-env.mjs';
-import { shot, startApp, startDriver } from './webdriver.mjs';
+import { shot, startApp, startDriver, waitFor } from './webdriver.mjs';
 
 export { shot };
 
@@ -103,4 +106,43 @@ export function type(text) {
     pause(30);
     xdotool('key', '--clearmodifiers', keysym);
   }
+}
+
+// A point is only worth pressing once the page has laid the element out and nothing covers it:
+// a button shown on hover has no box, or is not hit, until the page has seen the pointer arrive,
+// and a press computed from an empty box lands on the window's top-left corner (its resize edge).
+// The first box of an inline element is used, so a link broken over two lines is still hit.
+export async function pointOn(app, find, args = [], { what = find, left, timeout = 15000 } = {}) {
+  const locate = () =>
+    app.exec(
+      `const [args, left] = arguments;
+       const el = (function () { ${find} }).apply(null, args);
+       if (!el || !el.isConnected) return null;
+       const r = el.getClientRects()[0];
+       if (!r || r.width === 0 || r.height === 0) return null;
+       const x = r.left + (left === null ? r.width / 2 : Math.min(left, r.width / 2));
+       const y = r.top + r.height / 2;
+       const hit = document.elementFromPoint(x, y);
+       // a label the pointer passes through (a title on the drag area) is pressed via its holder
+       const through = getComputedStyle(el).pointerEvents === 'none';
+       return hit && (el.contains(hit) || (through && hit.contains(el))) ? { x, y } : null;`,
+      [args, left ?? null],
+    );
+  try {
+    return await waitFor(locate, timeout, what);
+  } catch {
+    throw new Error(`nothing drawn where a press would land on ${what}`);
+  }
+}
+
+// The same for the first element matching a selector (and, given `text`, whose trimmed text is it).
+export function pointOnSelector(app, selector, { text, ...options } = {}) {
+  return pointOn(
+    app,
+    `const [selector, text] = arguments;
+     return [...document.querySelectorAll(selector)].find(
+       (e) => text === null || e.textContent.trim() === text);`,
+    [selector, text ?? null],
+    { what: text === undefined ? selector : `${selector} "${text}"`, ...options },
+  );
 }

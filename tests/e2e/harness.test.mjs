@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { click, key, launch, shot, type } from './harness.mjs';
+import { click, key, launch, move, pointOnSelector, shot, type } from './harness.mjs';
 
 test('launch, click and type at window coordinates, capture the display', async () => {
   const run = await launch({ prefix: 'wh-e2e-harness-' });
@@ -23,6 +23,24 @@ test('launch, click and type at window coordinates, capture the display', async 
     const png = readFileSync(shot('harness'));
     assert.equal(png.subarray(1, 4).toString(), 'PNG');
     assert.equal(png.readUInt32BE(16), 1280);
+
+    // A button shown only under the pointer has no point to press until the pointer is there.
+    await run.app.exec(`const row = document.createElement('div');
+      row.id = 'wh-e2e-row';
+      row.innerHTML = '<style>#wh-e2e-row button { display: none } #wh-e2e-row:hover button { display: block }</style><button>x</button>';
+      Object.assign(row.style, { position: 'fixed', left: '300px', top: '40px', width: '200px', height: '30px', zIndex: 99999, background: '#888' });
+      document.body.appendChild(row);`);
+    const hidden = pointOnSelector(run.app, '#wh-e2e-row button', { timeout: 1500 });
+    await assert.rejects(hidden, /nothing drawn where a press would land on #wh-e2e-row button/);
+    move(400, 55);
+    const shown = await pointOnSelector(run.app, '#wh-e2e-row button');
+    assert.ok(shown.x > 300 && shown.x < 500 && shown.y > 40 && shown.y < 70, JSON.stringify(shown));
+    // nor while something else covers it
+    await run.app.exec(`const cover = document.createElement('div');
+      Object.assign(cover.style, { position: 'fixed', left: '0', top: '0', width: '100%', height: '100%', zIndex: 100000 });
+      cover.id = 'wh-e2e-cover';
+      document.body.appendChild(cover);`);
+    await assert.rejects(pointOnSelector(run.app, '#wh-e2e-input', { timeout: 1500 }));
   } finally {
     await run.close();
   }

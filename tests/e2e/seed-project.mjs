@@ -1,3 +1,4 @@
+import { pointOnSelector } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
 // Puts a folder into the page's store as the project to reopen, then starts the application
@@ -40,22 +41,8 @@ export async function openProjectAtStart(run, path, name) {
   await run.restart();
 }
 
-// The centre of the first element that matches, in the page's CSS pixels, once it is drawn: a
-// button shown on hover has no box until the page has seen the pointer arrive, and a click at
-// its empty box would land on the window's top-left corner.
-export async function centreOf(app, selector) {
-  const find = () =>
-    app.exec(
-      `const el = document.querySelector(arguments[0]);
-      if (!el) return null;
-      const r = el.getBoundingClientRect();
-      if (r.width === 0 && r.height === 0) return null;
-      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
-      [selector],
-    );
-  try {
-    return await waitFor(find, 5000, selector);
-  } catch {
-    throw new Error(`nothing drawn matches ${selector}`);
-  }
+// The centre of the first element that matches, in the page's CSS pixels, once a press there
+// lands on it.
+export function centreOf(app, selector) {
+  return pointOnSelector(app, selector);
 }

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
-import { appWindow, launch, shot, type, key } from './harness.mjs';
+import { appWindow, key, launch, pointOnSelector, shot, type } from './harness.mjs';
 import { sleep, waitFor } from './webdriver.mjs';
 
 const xdotool = (...args) =>
@@ -44,13 +44,11 @@ before(async () => {
 after(async () => run?.close());
 
 async function send(text) {
-  const at = await run.app
-    .exec(`const r = document.querySelector('.message-input').getBoundingClientRect();
-    return [r.left + 20, r.top + r.height / 2];`);
+  const { x: left, y: top } = await pointOnSelector(run.app, '.message-input', { left: 20 });
   const g = xdotool('getwindowgeometry', '--shell', appWindow());
   const x = Number(g.match(/^X=(-?\d+)$/m)[1]);
   const y = Number(g.match(/^Y=(-?\d+)$/m)[1]);
-  xdotool('mousemove', String(x + at[0]), String(y + at[1]));
+  xdotool('mousemove', String(x + left), String(y + top));
   xdotool('click', '1');
   await sleep(300);
   type(text);

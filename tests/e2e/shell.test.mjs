@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appWindow, launch, shot } from './harness.mjs';
+import { appWindow, launch, pointOnSelector, shot } from './harness.mjs';
 import { sleep, waitFor } from './webdriver.mjs';
 
 const xdotool = (...args) =>
@@ -44,9 +44,7 @@ async function drag(fromX, fromY, dx, dy) {
   await sleep(400);
 }
 
-const rectOf = (app, selector) =>
-  app.exec(`const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
+const centreOf = (app, selector) => pointOnSelector(app, selector);
 
 const statusText = (app) =>
   app.exec(`return document.querySelector('.status-connection')?.textContent;`);
@@ -85,11 +83,11 @@ describe('the window frame', () => {
     xdotool('windowmove', appWindow(), '40', '40');
     await waitFor(() => geometry().x === 40, 5000, 'the window at 40,40');
     const start = geometry();
-    const button = await rectOf(run.app, '[data-button="swap"]');
+    const button = await centreOf(run.app, '[data-button="swap"]');
     await drag(button.x, button.y, 120, 80);
     assert.deepEqual(geometry(), start, 'a button press does not drag');
 
-    const title = await rectOf(run.app, '.app-title');
+    const title = await centreOf(run.app, '.app-title');
     await drag(title.x, title.y, 120, 80);
     await waitFor(() => geometry().x !== start.x, 5000, 'the window to move');
     const moved = geometry();
@@ -120,7 +118,7 @@ describe('the window frame', () => {
     xdotool('windowmove', appWindow(), '40', '40');
     await waitFor(() => geometry().x === 40, 5000, 'the window at 40,40');
     const start = geometry();
-    const title = await rectOf(run.app, '.app-title');
+    const title = await centreOf(run.app, '.app-title');
     for (const [x, y] of [
       [title.x, title.y],
       [1, 1],
@@ -138,7 +136,7 @@ describe('the window frame', () => {
   test('a right click opens no native menu', async () => {
     const before = visibleWindows();
     const g = geometry();
-    const at = await rectOf(run.app, '.panels-container');
+    const at = await centreOf(run.app, '.panels-container');
     xdotool('mousemove', String(g.x + at.x), String(g.y + at.y));
     xdotool('click', '3');
     await sleep(800);
@@ -257,7 +255,7 @@ describe('connection, theme and close', () => {
       await waitFor(async () => (await statusText(run.app)) === '已连接', 60000, '已连接 again');
 
       await fitWindow(1280, 800);
-      const close = await rectOf(run.app, '.window-btn.close');
+      const close = await centreOf(run.app, '.window-btn.close');
       const g = geometry();
       xdotool('mousemove', String(g.x + close.x), String(g.y + close.y));
       await sleep(300);

@@ -3,26 +3,19 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { click, key, launch, shot, type } from './harness.mjs';
+import { click, key, launch, pointOn, shot, type } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
-// The centre of the first element matching the selector whose text contains `text`.
-async function centreOf(app, selector, text = '') {
-  const rect = await waitFor(
-    () =>
-      app.exec(
-        `const [selector, text] = arguments;
-         const el = [...document.querySelectorAll(selector)].find(
-           (e) => e.offsetParent !== null && e.textContent.includes(text));
-         if (!el) return null;
-         const r = el.getBoundingClientRect();
-         return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
-        [selector, text],
-      ),
-    15000,
-    `${selector} "${text}"`,
+// The centre of the first shown element matching the selector whose text contains `text`.
+function centreOf(app, selector, text = '') {
+  return pointOn(
+    app,
+    `const [selector, text] = arguments;
+     return [...document.querySelectorAll(selector)].find(
+       (e) => e.offsetParent !== null && e.textContent.includes(text));`,
+    [selector, text],
+    { what: `${selector} "${text}"` },
   );
-  return rect;
 }
 
 async function press(app, selector, text = '') {
