@@ -96,7 +96,10 @@ describe('editing a file of the repository', () => {
     await waitFor(async () => (await tabText()).includes('●'), 5000, 'the modified mark');
     assert.match(await statusBar(), /未保存/);
     const buffer = 'const a = 1;\nconsole.log(a);\nconst 你好 = 1;\n';
-    await waitFor(async () => (await modelText(main())) === buffer, 10000, 'the typed text');
+    let seen;
+    await waitFor(async () => (seen = await modelText(main())) === buffer, 10000, 'the typed text').catch(
+      (error) => assert.fail(`${error.message}: ${JSON.stringify(seen)}`),
+    );
     await sleep(500);
 
     key('ctrl+s');
