@@ -38,7 +38,8 @@ function generate(root, entries) {
       if (depth < 3) level(sub, depth + 1);
       else folders.push(sub);
     }
-    for (let i = 0; i < 2 && made < entries; i++, made++) writeFileSync(join(dir, `file-${i}.ts`), '');
+    for (let i = 0; i < 2 && made < entries; i++, made++)
+      writeFileSync(join(dir, `file-${i}.ts`), '');
   };
   level(root, 0);
   for (let i = 0; made < entries; i++) {
@@ -116,7 +117,11 @@ try {
     await exec(`document.querySelector('.activity-btn[title="对话管理"]').click();`);
     await sleep(300);
     await exec(`document.querySelector('.activity-btn[title="项目管理"]').click();`);
-    await waitFor(() => exec(`return !!document.querySelector('.project-root-header');`), 10000, 'the panel');
+    await waitFor(
+      () => exec(`return !!document.querySelector('.project-root-header');`),
+      10000,
+      'the panel',
+    );
     await sleep(300);
     opens.push(
       await execAsync(`${PAINTED}
@@ -130,29 +135,25 @@ try {
     const name = `aa-new-${i}.ts`;
     writeFileSync(join(project, name), '');
     reloads.push(
-      await execAsync(`${PAINTED}
+      await execAsync(
+        `${PAINTED}
         const [name, done] = arguments;
         const start = performance.now();
         document.querySelector('.project-root-action[title="刷新"]').click();
         painted(() => [...document.querySelectorAll('.file-name')].some((e) => e.textContent === name))
-          .then((end) => done(end - start));`, name),
+          .then((end) => done(end - start));`,
+        name,
+      ),
     );
   }
 
   // The poll: the explorer is shown and the project active, so the tree watcher polls every 3 s.
-  const poll = await execAsync(`
-    const [seconds, done] = arguments;
-    const bridge = window.__WRENHAVEN_INTERNALS__;
-    const invoke = bridge.invoke;
-    const listings = [];
-    bridge.invoke = (cmd, a) => {
-      const start = performance.now();
-      const answer = invoke(cmd, a);
-      if (cmd === 'list_directory_tree' && a && a.maxDepth === 3) {
-        answer.then(() => listings.push(performance.now() - start), () => {});
-      }
-      return answer;
-    };
+  // The bridge object is frozen, so the poll's own calls cannot be wrapped: its round trips are
+  // timed by calling the same command beside it, once finding a change and once finding none.
+  const poll = await execAsync(
+    `
+    const [seconds, project, done] = arguments;
+    const invoke = window.__WRENHAVEN_INTERNALS__.invoke;
     let maxGap = 0;
     let last = performance.now();
     const channel = new MessageChannel();
@@ -174,21 +175,46 @@ try {
       }
     };
     ping();
-    setTimeout(() => {
+    const timed = async (since) => {
+      const start = performance.now();
+      const answer = await invoke('poll_directory_tree', { path: project, maxDepth: 3, since });
+      return { ms: performance.now() - start, answer };
+    };
+    setTimeout(async () => {
       running = false;
-      bridge.invoke = invoke;
-      done({ maxGap, maxPing, listings });
-    }, seconds * 1000);`, POLL_SECONDS);
+      const changed = await timed(null);
+      const unchanged = await timed(changed.answer.fingerprint);
+      done({ maxGap, maxPing, changed: changed.ms, unchanged: unchanged.ms,
+             paths: changed.answer.paths.length, same: unchanged.answer.paths === null });
+    }, seconds * 1000);`,
+    POLL_SECONDS,
+    project,
+  );
 
-  const polled = spawnSync('sh', ['-c', `find "$1" -maxdepth 4 | wc -l`, 'sh', project], { encoding: 'utf8' }).stdout.trim();
+  const polled = spawnSync('sh', ['-c', `find "$1" -maxdepth 4 | wc -l`, 'sh', project], {
+    encoding: 'utf8',
+  }).stdout.trim();
   const found = timeFind(project);
-  console.log(`project: ${made} entries (find lists ${found.lines} lines, the poll's four levels ${polled})`);
+  console.log(
+    `project: ${made} entries (find lists ${found.lines} lines, the poll's four levels ${polled})`,
+  );
   console.log(`find P | wc -l             median ${ms(median(finds))} over ${RUNS}`);
-  console.log(`open (expand to painted)   median ${ms(median(opens))}  [${opens.map((x) => x.toFixed(0)).join(', ')}]  ${(median(opens) / median(finds)).toFixed(1)}× find`);
-  console.log(`reload after a change      median ${ms(median(reloads))}  [${reloads.map((x) => x.toFixed(0)).join(', ')}]`);
-  console.log(`poll over ${POLL_SECONDS} s: ${poll.listings.length} listings, each ${poll.listings.map((x) => x.toFixed(0)).join(', ')} ms round trip`);
+  console.log(
+    `open (expand to painted)   median ${ms(median(opens))}  [${opens.map((x) => x.toFixed(0)).join(', ')}]  ${(median(opens) / median(finds)).toFixed(1)}× find`,
+  );
+  console.log(
+    `reload after a change      median ${ms(median(reloads))}  [${reloads.map((x) => x.toFixed(0)).join(', ')}]`,
+  );
+  console.log(
+    `poll over ${POLL_SECONDS} s (every 3 s, ${poll.paths} paths within its four levels):`,
+  );
   console.log(`  longest stall of the page's script thread ${ms(poll.maxGap)}`);
-  console.log(`  longest round trip of path_exists         ${ms(poll.maxPing)} (waits while the shell's loop is busy)`);
+  console.log(
+    `  longest round trip of path_exists         ${ms(poll.maxPing)} (waits while the shell's loop is busy)`,
+  );
+  console.log(
+    `  one poll's round trip: nothing changed ${ms(poll.unchanged)}${poll.same ? '' : ' (NOT unchanged)'}, a change found ${ms(poll.changed)}`,
+  );
 } finally {
   await run.close();
   if (keep) console.log(`kept ${project}`);

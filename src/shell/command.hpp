@@ -27,6 +27,9 @@ struct AppHandle {
   std::function<void(const std::string& event, const Json& payload,
                      const EventWithdrawn& withdrawn)>
       emit;
+  // Runs a task on the event loop soon; safe to call from any thread. Empty where there is no
+  // loop (tests): commands then answer on the thread that called them.
+  std::function<void(std::function<void()> task)> post;
 };
 
 // One request as the bridge hands it over.
@@ -49,6 +52,9 @@ struct CommandEntry {
   std::string name;
   CommandHandler handler;
   JsonTextHandler json_text;  // when set, the bridge answers through it instead
+  // json_text reads nothing but its arguments and the disk: it may run on a worker thread, so
+  // a long listing never holds up the window's event loop.
+  bool off_loop = false;
 };
 
 // Argument decoders, one per kind; each names its key.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/off_loop.hpp"
+
 namespace wh {
 
 CommandTable::CommandTable(std::vector<CommandEntry> entries) : entries_(std::move(entries)) {
@@ -18,6 +20,10 @@ bool dispatch_command(const CommandTable& table, const CommandCall& call, const 
   const auto* entry = table.find(call.command);
   if (entry == nullptr) return false;
   if (entry->json_text && reply.resolve_json_text) {
+    if (entry->off_loop && call.app.post) {
+      answer_off_loop(*entry, call, reply);
+      return true;
+    }
     auto text = entry->json_text(call);
     if (text) {
       reply.resolve_json_text(std::move(*text));

@@ -1,7 +1,11 @@
 #include "shell/run.hpp"
 
+#include <glib.h>
+
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "framework/window_app.hpp"
 #include "platform/big_stack_thread.hpp"
@@ -45,6 +49,24 @@ WindowEvent shell_event(FrameworkWindowEvent event) {
   return WindowEvent::Destroyed;
 }
 
+// A task for the event loop, from any thread. Idle priority, like the event flush: input and
+// redraw go first.
+void post_to_loop(std::function<void()> task) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(task));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+        // Nothing may escape into the main loop: that would end the application.
+        try {
+          (*task)();
+        } catch (...) {
+        }
+        return G_SOURCE_REMOVE;
+      },
+      owned.release(), nullptr);
+}
+
 int fatal(const std::string& message) {
   std::fputs((message + "\n").c_str(), stderr);
   return 101;
@@ -65,8 +87,9 @@ int run(int argc, char** argv) {
 
   AppHandle handle{[sink = app.event_sink()](const std::string& event, const Json& payload,
                                              const EventWithdrawn& withdrawn) {
-    sink(event, dump_json(payload), withdrawn);
-  }};
+                     sink(event, dump_json(payload), withdrawn);
+                   },
+                   post_to_loop};
   app.set_command_handler([handle](const InvokeRequest& request, const InvokeReply& reply) {
     CommandCall call{request.command, request.args, request.bytes_payload, handle};
     return dispatch_command(command_table(), call,

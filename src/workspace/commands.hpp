@@ -5,7 +5,7 @@
 #include "shell/command.hpp"
 
 namespace wh {
-// The fourteen file and folder commands.
+// The fourteen file and folder commands, and the folder watch's poll.
 std::vector<CommandEntry> file_commands();
 // The thirteen git commands.
 std::vector<CommandEntry> git_commands();

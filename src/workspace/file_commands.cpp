@@ -1,7 +1,9 @@
+#include "platform/json_text.hpp"
 #include "workspace/commands.hpp"
 #include "workspace/file_copy.hpp"
 #include "workspace/file_ops.hpp"
 #include "workspace/file_tree.hpp"
+#include "workspace/tree_poll.hpp"
 #include "workspace/workspace_info.hpp"
 
 namespace wh {
@@ -54,7 +56,27 @@ std::vector<CommandEntry> file_commands() {
     append_file_nodes_json(text, *listing);
     return text;
   };
+  tree.off_loop = true;
   commands.push_back(std::move(tree));
+
+  // The folder watch's poll: the same listing, answered as its paths only when they changed.
+  const auto poll_text = [](const CommandCall& call) -> std::expected<std::string, std::string> {
+    auto path = decode(PathArg{"path"}, call);
+    if (!path) return std::unexpected(std::move(path.error()));
+    auto max_depth = decode(SizeArg{"maxDepth"}, call);
+    if (!max_depth) return std::unexpected(std::move(max_depth.error()));
+    auto since = decode(OptionalTextArg{"since"}, call);
+    if (!since) return std::unexpected(std::move(since.error()));
+    return poll_directory_tree(*path, *max_depth, *since);
+  };
+  CommandEntry poll{"poll_directory_tree",
+                    [poll_text](const CommandCall& call) -> CommandResult {
+                      auto text = poll_text(call);
+                      if (!text) return std::unexpected(std::move(text.error()));
+                      return parse_json_text(std::move(*text));
+                    },
+                    poll_text, true};
+  commands.push_back(std::move(poll));
   return commands;
 }
 }  // namespace wh

@@ -147,7 +147,11 @@ describe('inside the shell', () => {
       paths: ['/p'],
       options: { recursive: true, delayMs: 2000 },
     });
-    expect(bridge.invoke).toHaveBeenCalledWith('list_directory_tree', { path: '/p', maxDepth: 3 });
+    expect(bridge.invoke).toHaveBeenCalledWith('poll_directory_tree', {
+      path: '/p',
+      maxDepth: 3,
+      since: null,
+    });
     expect(fileService._pollingTimers).toHaveLength(1);
     stop();
     expect(fileService._pollingTimers).toHaveLength(0);
@@ -255,6 +259,36 @@ describe('polling', () => {
 
     await vi.advanceTimersByTimeAsync(6000);
     expect(callback).toHaveBeenCalledTimes(1);
+  });
+
+  // The shell sends the paths only when their digest moved; a failed listing is an empty tree.
+  it('compares only when the shell reports a new digest', async () => {
+    vi.useFakeTimers();
+    const answers: unknown[] = [
+      { fingerprint: 'F1', paths: ['/p/a', '/p/a/x'] },
+      { fingerprint: 'F1', paths: null },
+      '无法读取目录',
+      { fingerprint: 'F2', paths: ['/p/a', '/p/a/x', '/p/b'] },
+    ];
+    const bridge = installFakeBridge(async (cmd) => {
+      if (cmd !== 'poll_directory_tree') throw `${cmd} not found`;
+      const next = answers.shift();
+      if (typeof next === 'string') throw next;
+      return next;
+    });
+    const callback = vi.fn();
+    fileService._startPolling('/p', callback);
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(callback).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(callback).toHaveBeenLastCalledWith({ type: 'remove', paths: ['/p/a', '/p/a/x'] });
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(callback).toHaveBeenLastCalledWith({
+      type: 'create',
+      paths: ['/p/a', '/p/a/x', '/p/b'],
+    });
+    const sinces = bridge.invoke.mock.calls.map(([, args]) => (args as { since: unknown }).since);
+    expect(sinces).toEqual([null, 'F1', 'F1', '']);
   });
 
   it('drops a listing that arrives after the watch stopped', async () => {

@@ -12,7 +12,14 @@ import type {
 } from '../types/fileTree';
 import { pickFolderInBrowser } from './browserFolderPicker';
 import { getLanguageFromPath, imageMimeType, isImageFile } from './fileKinds';
-import { startPluginWatch, startPolling, type IntervalTimer, type StopWatch } from './fileWatcher';
+import {
+  collectPaths,
+  startPluginWatch,
+  startPolling,
+  type IntervalTimer,
+  type StopWatch,
+  type TreePoll,
+} from './fileWatcher';
 import { isNativeHostLogged as native } from './host';
 import { findSampleNode, listSampleFolder, sampleFiles } from './previewSample';
 import { lastPathName, toTreeNode } from './treeNode';
@@ -318,9 +325,24 @@ export const fileService = {
     }
   },
 
+  // The poll of a watch: the paths of listDirectoryTree(path, maxDepth), sent only when their
+  // digest differs from `since`. A failed listing counts as an empty tree.
+  async pollDirectoryTree(path: string, maxDepth: number, since: string | null): Promise<TreePoll> {
+    if (native()) {
+      try {
+        return await invoke<TreePoll>('poll_directory_tree', { path, maxDepth, since });
+      } catch {
+        return { fingerprint: '', paths: [] };
+      }
+    }
+    const paths = [...collectPaths(await fileService.listDirectoryTree(path, maxDepth))];
+    const fingerprint = paths.join('\u0000');
+    return { fingerprint, paths: fingerprint === since ? null : paths };
+  },
+
   _startPolling(path: string, callback: FileWatchCallback, interval = POLL_INTERVAL_MS): StopWatch {
     return startPolling(
-      () => fileService.listDirectoryTree(path, POLL_DEPTH),
+      (since) => fileService.pollDirectoryTree(path, POLL_DEPTH, since),
       callback,
       interval,
       fileService._pollingTimers,

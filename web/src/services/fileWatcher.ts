@@ -57,26 +57,40 @@ export function compareSnapshots(before: Set<string>, after: Set<string>): FileW
   return { type, paths: [...added, ...removed] };
 }
 
-// Polls `list` at once and then every `interval` ms. The first listing to arrive is the
+// One poll of a watched folder: a digest of its listing's paths, and the paths themselves
+// unless the digest is the one the poll was given (nothing changed, nothing to compare).
+export interface TreePoll {
+  fingerprint: string;
+  paths: string[] | null;
+}
+
+// Polls `read` at once and then every `interval` ms. The first listing to arrive is the
 // baseline and reports nothing, so starting a watch does not announce every existing file.
 // The timer lives in `timers` while the watch runs; a listing that arrives after the watch
 // was stopped (by its own stop function or by emptying `timers`) is dropped.
 export function startPolling(
-  list: () => Promise<TreeNode[]>,
+  read: (since: string | null) => Promise<TreePoll>,
   callback: FileWatchCallback,
   interval: number,
   timers: IntervalTimer[],
 ): StopWatch {
   let snapshot: Set<string> | null = null;
+  let fingerprint: string | null = null;
   const poll = async () => {
     try {
-      const next = collectPaths(await list());
+      const since = fingerprint;
+      const answer = await read(since);
       if (!timers.includes(timer)) return;
+      // Unchanged since a digest that is no longer the snapshot's (an overlapping poll moved
+      // on): the next poll compares against the current one.
+      if (answer.paths === null) return;
+      const next = new Set(answer.paths);
       if (snapshot !== null) {
         const event = compareSnapshots(snapshot, next);
         if (event) callback(event);
       }
       snapshot = next;
+      fingerprint = answer.fingerprint;
     } catch {
       // a failed poll keeps the last snapshot; the next one compares against it
     }

@@ -1,3 +1,4 @@
+import { setLazyChildren } from '../../services/treeNode';
 import type { TreeNode } from '../../types/fileTree';
 
 export type ExplorerNodeType = 'folder' | 'file';
@@ -9,13 +10,14 @@ export interface ExplorerNode {
   children?: ExplorerNode[];
 }
 
+// Children are converted when first read: only the folders that are shown cost anything.
 export function toExplorerNode(node: TreeNode): ExplorerNode {
   const explorerNode: ExplorerNode = {
     name: node.name,
     type: node.isDir ? 'folder' : 'file',
     path: node.path,
   };
-  if (node.children) explorerNode.children = node.children.map(toExplorerNode);
+  if (node.children) setLazyChildren(explorerNode, node.children, toExplorerNode);
   return explorerNode;
 }
 
