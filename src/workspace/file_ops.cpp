@@ -8,6 +8,7 @@
 #include "platform/file_read.hpp"
 #include "platform/os_error.hpp"
 #include "platform/plain_file.hpp"
+#include "platform/rename_no_replace.hpp"
 #include "platform/utf8.hpp"
 
 namespace fs = std::filesystem;
@@ -18,11 +19,12 @@ std::string failure(const char* prefix, const std::error_code& error) {
   return prefix + os_error_text(error.value());
 }
 
+// Never onto something that exists: the page picks a free name, and a file made in between
+// is refused here rather than replaced.
 std::expected<void, std::string> system_rename(const std::string& from, const std::string& to,
                                                const char* prefix) {
-  std::error_code error;
-  fs::rename(from, to, error);
-  if (error) return std::unexpected(failure(prefix, error));
+  auto renamed = rename_no_replace(from, to);
+  if (!renamed) return std::unexpected(prefix + os_error_text(renamed.error()));
   return {};
 }
 
@@ -30,7 +32,6 @@ std::string_view without_trailing_slashes(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   return path;
 }
-
 
 // What is not a regular file (a device that never ends, a FIFO that waits for a writer) and
 // files larger than the page can be handed are refused before a byte is read.

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "files_support.hpp"
 #include "platform/base64.hpp"
+#include "platform/rename_no_replace.hpp"
 #include "workspace/file_ops.hpp"
 
 namespace wh {
@@ -188,22 +190,64 @@ TEST(FilesOps, DeleteDirectoryThroughALinkRemovesOnlyTheLink) {
   EXPECT_FALSE(fs::exists(dir / "plain"));
 }
 
-TEST(FilesOps, RenameReplacesFilesButNotFullFolders) {
+// Nothing at the target is ever replaced, neither by the system's refusal nor by the way
+// round it for file systems that lack it.
+TEST(FilesOps, RenameAndMoveNeverReplaceTheTarget) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> made;  // below the folder; names ending in "/" are folders
+    const char* from;
+    const char* to;
+    int error;  // 0: the rename goes through
+  };
+  const Case cases[] = {
+      {"file onto file", {"a.txt", "b.txt"}, "a.txt", "b.txt", EEXIST},
+      {"file onto folder", {"a.txt", "d/"}, "a.txt", "d", EEXIST},
+      {"folder onto empty folder", {"src/x", "empty/"}, "src", "empty", EEXIST},
+      {"folder onto full folder", {"src/x", "full/y"}, "src", "full", EEXIST},
+      {"folder onto file", {"src/x", "a.txt"}, "src", "a.txt", EEXIST},
+      {"folder into itself", {"src/x"}, "src", "src/inner", EINVAL},
+      {"file to a free name", {"a.txt"}, "a.txt", "c.txt", 0},
+      {"folder into another", {"src/x", "full/y"}, "src", "full/src", 0},
+      {"missing source", {}, "gone", "c.txt", ENOENT},
+  };
+  for (const auto rename : {&rename_no_replace, &claim_then_rename}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (rename == &claim_then_rename ? " (claimed)" : ""));
+      TempDir dir;
+      for (const auto& name : c.made) {
+        if (name.ends_with('/')) {
+          fs::create_directories(dir / name);
+        } else {
+          test::write_file(dir / name, name);
+        }
+      }
+      const auto before = test::snapshot(dir.path());
+      const auto done = (*rename)((dir / c.from).string(), (dir / c.to).string());
+      if (c.error != 0) {
+        ASSERT_FALSE(done.has_value());
+        EXPECT_EQ(done.error(), c.error);
+        EXPECT_EQ(test::snapshot(dir.path()), before);  // every name and byte as it was
+      } else {
+        ASSERT_TRUE(done.has_value()) << done.error();
+        EXPECT_FALSE(fs::exists(dir / c.from));
+        EXPECT_TRUE(fs::exists(dir / c.to));
+      }
+    }
+  }
+}
+
+TEST(FilesOps, RenameAndMoveFailWithTheirOwnTexts) {
   TempDir dir;
   test::write_file(dir / "old.txt", "old");
   test::write_file(dir / "new.txt", "existing");
-  ASSERT_TRUE(rename_item((dir / "old.txt").string(), (dir / "new.txt").string()).has_value());
-  EXPECT_EQ(test::read_file(dir / "new.txt"), "old");
-  EXPECT_FALSE(fs::exists(dir / "old.txt"));
-
-  test::write_file(dir / "src/a.txt", "a");
-  test::write_file(dir / "full/b.txt", "b");
-  EXPECT_EQ(rename_item((dir / "src").string(), (dir / "full").string()).error(),
-            "重命名失败: Directory not empty (os error 39)");
-  EXPECT_EQ(move_item((dir / "src").string(), (dir / "full").string()).error(),
-            "移动失败: Directory not empty (os error 39)");
-  ASSERT_TRUE(move_item((dir / "src").string(), (dir / "full/src").string()).has_value());
-  EXPECT_EQ(test::read_file(dir / "full/src/a.txt"), "a");
+  EXPECT_EQ(rename_item((dir / "old.txt").string(), (dir / "new.txt").string()).error(),
+            "重命名失败: File exists (os error 17)");
+  EXPECT_EQ(move_item((dir / "old.txt").string(), (dir / "new.txt").string()).error(),
+            "移动失败: File exists (os error 17)");
+  EXPECT_EQ(test::read_file(dir / "new.txt"), "existing");
+  ASSERT_TRUE(move_item((dir / "old.txt").string(), (dir / "moved.txt").string()).has_value());
+  EXPECT_EQ(test::read_file(dir / "moved.txt"), "old");
 }
 
 TEST(FilesOps, CommandsTakeTheirArgumentKeys) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,16 @@ inline void make_entries(const std::filesystem::path& root, const std::vector<st
       write_file(root / name, "");
     }
   }
+}
+
+// Every name below root with its bytes ("/" for a folder), to show that nothing changed.
+inline std::map<std::string, std::string> snapshot(const std::filesystem::path& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const auto name = std::filesystem::relative(entry.path(), root).string();
+    entries[name] = entry.is_directory() ? "/" : read_file(entry.path());
+  }
+  return entries;
 }
 
 // Permission bits do not stop root, so tests of unreadable folders only run for other users.
