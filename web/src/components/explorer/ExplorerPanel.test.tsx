@@ -26,7 +26,8 @@ function seed(...paths: string[]) {
   }
 }
 
-function tree(folder: string): FileNode[] {
+// As the shell lists it: `depth` more levels below the folder's own.
+function tree(folder: string, depth = 10): FileNode[] {
   return [...disk]
     .filter(([p]) => p.startsWith(folder + '/') && !p.slice(folder.length + 1).includes('/'))
     .sort(([a, ka], [b, kb]) => (ka === kb ? a.localeCompare(b) : ka === 'dir' ? -1 : 1))
@@ -34,7 +35,7 @@ function tree(folder: string): FileNode[] {
       name: p.slice(folder.length + 1),
       path: p,
       is_dir: kind === 'dir',
-      children: kind === 'dir' ? tree(p) : null,
+      children: kind === 'dir' && depth > 0 ? tree(p, depth - 1) : null,
     }));
 }
 
@@ -47,11 +48,19 @@ function moveOnDisk(from: string, to: string) {
   }
 }
 
+// While set, listings of that kind wait for it: the whole tree (depth 10) or one level.
+const held: { full?: Promise<void>; level?: Promise<void> } = {};
+
 beforeEach(() => {
   spyConsole();
   disk = new Map();
+  delete held.full;
+  delete held.level;
   invoke = fakeNativeHost({
-    list_directory_tree: ({ path }) => tree(path as string),
+    list_directory_tree: async ({ path, maxDepth }) => {
+      await (maxDepth === 0 ? held.level : held.full);
+      return tree(path as string, maxDepth as number);
+    },
     path_exists: ({ path }) => disk.has(path as string),
     create_file: ({ path }) => void disk.set(path as string, 'file'),
     create_directory: ({ path }) => void disk.set(path as string, 'dir'),
@@ -221,6 +230,56 @@ describe('tree', () => {
     expect(props.onRemoveProject).toHaveBeenCalledWith(P);
     expect(props.onSetActiveProject).toHaveBeenCalledTimes(1);
     expect(screen.getByText('app')).toBeInTheDocument();
+  });
+});
+
+describe('a large tree', () => {
+  const gate = () => {
+    let open = () => {};
+    const promise = new Promise<void>((resolve) => (open = resolve));
+    return { promise, open: () => act(async () => open()) };
+  };
+
+  // The whole listing of a large project takes long: the shown folders come first.
+  it('shows the shown folders from their own levels while the whole tree is on its way', async () => {
+    seed(`${P}/src/main.ts`, `${P}/src/deep/x.ts`, `${P}/README.md`);
+    const full = gate();
+    held.full = full.promise;
+    renderPanel({ activeProjectPath: P });
+    await expandProject();
+    expect(rowNames()).toEqual(['src', 'README.md']);
+
+    // a folder opened meanwhile lists its own level
+    fireEvent.click(rowNamed('src'));
+    await screen.findByText('main.ts');
+    expect(rowNames()).toEqual(['src', 'deep', 'main.ts', 'README.md']);
+
+    await full.open();
+    delete held.full;
+    fireEvent.click(rowNamed('deep'));
+    expect(rowNames()).toEqual(['src', 'deep', 'x.ts', 'main.ts', 'README.md']);
+
+    // a reload after a change shows it before the whole listing is back, expanded folders too
+    const again = gate();
+    held.full = again.promise;
+    seed(`${P}/new.txt`, `${P}/src/deep/y.ts`);
+    fireEvent.click(screen.getByTitle('刷新'));
+    await screen.findByText('y.ts');
+    expect(rowNames()).toEqual(['src', 'deep', 'x.ts', 'y.ts', 'main.ts', 'new.txt', 'README.md']);
+    await again.open();
+    expect(invoke).toHaveBeenCalledWith('list_directory_tree', { path: P, maxDepth: 10 });
+  });
+
+  it('never lets a level that arrives after the whole tree replace it', async () => {
+    seed(`${P}/src/main.ts`, `${P}/README.md`);
+    const level = gate();
+    held.level = level.promise;
+    renderPanel({ activeProjectPath: P });
+    await expandProject();
+    seed(`${P}/late.txt`);
+    await level.open();
+    await settle();
+    expect(rowNames()).toEqual(['src', 'README.md']);
   });
 });
 

@@ -17,6 +17,7 @@ import { nodeMenuItems, projectMenuItems } from './explorerMenus';
 import { toExplorerNode, type ClipboardEntry, type ExplorerNode } from './explorerNodes';
 import { FileTreeRows, type RenameState, type TreeView } from './FileTreeRows';
 import { ProjectRoot } from './ProjectRoot';
+import { assembleShownTree, findNode, shownFolders } from './shownTree';
 
 type Outcome = Promise<boolean | void> | boolean | void;
 
@@ -91,23 +92,64 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
     };
   }, []);
 
-  const loadTree = useCallback(async (projectPath: string) => {
-    setLoadingProjects((set) => new Set(set).add(projectPath));
-    let nodes: ExplorerNode[] = [];
-    try {
-      nodes = (await fileService.listDirectoryTree(projectPath, TREE_DEPTH)).map(toExplorerNode);
-    } catch (error) {
-      console.error('[ExplorerPanel] 加载项目树失败:', error);
-    }
-    if (!alive.current) return;
-    // A project closed while its tree was read keeps no tree.
-    if (propsRef.current.projects.some((p) => p.id === projectPath)) {
-      setTrees((all) => ({ ...all, [projectPath]: nodes }));
-    }
-    setLoadingProjects((set) => {
-      const next = new Set(set);
-      next.delete(projectPath);
-      return next;
+  // Full listings stored per project, so that a quick one arriving later never replaces one.
+  const fullLoads = useRef(new Map<string, number>());
+  const expandedFoldersRef = useRef(expandedFolders);
+  expandedFoldersRef.current = expandedFolders;
+
+  // What is on screen first: the project's own folder and its expanded folders, one level
+  // each, while the whole listing (many thousands of entries) is still on its way.
+  const showQuickly = useCallback(async (projectPath: string) => {
+    const loadsBefore = fullLoads.current.get(projectPath) ?? 0;
+    const folders = shownFolders(projectPath, expandedFoldersRef.current, TREE_DEPTH);
+    const listings = await Promise.all(
+      folders.map(async (folder) =>
+        (await fileService.listDirectoryTree(folder, 0)).map(toExplorerNode),
+      ),
+    );
+    if (!alive.current || (fullLoads.current.get(projectPath) ?? 0) !== loadsBefore) return;
+    if (!propsRef.current.projects.some((p) => p.id === projectPath)) return;
+    const nodes = assembleShownTree(folders, listings);
+    setTrees((all) => ({ ...all, [projectPath]: nodes }));
+  }, []);
+
+  const loadTree = useCallback(
+    async (projectPath: string) => {
+      setLoadingProjects((set) => new Set(set).add(projectPath));
+      const full = fileService.listDirectoryTree(projectPath, TREE_DEPTH);
+      void showQuickly(projectPath);
+      let nodes: ExplorerNode[] = [];
+      try {
+        nodes = (await full).map(toExplorerNode);
+      } catch (error) {
+        console.error('[ExplorerPanel] 加载项目树失败:', error);
+      }
+      if (!alive.current) return;
+      fullLoads.current.set(projectPath, (fullLoads.current.get(projectPath) ?? 0) + 1);
+      // A project closed while its tree was read keeps no tree.
+      if (propsRef.current.projects.some((p) => p.id === projectPath)) {
+        setTrees((all) => ({ ...all, [projectPath]: nodes }));
+      }
+      setLoadingProjects((set) => {
+        const next = new Set(set);
+        next.delete(projectPath);
+        return next;
+      });
+    },
+    [showQuickly],
+  );
+
+  // A folder opened while only the shown folders are listed: its own level, at once.
+  const listOpenedFolder = useCallback(async (projectPath: string, folder: string) => {
+    const loadsBefore = fullLoads.current.get(projectPath) ?? 0;
+    const children = (await fileService.listDirectoryTree(folder, 0)).map(toExplorerNode);
+    if (!alive.current || (fullLoads.current.get(projectPath) ?? 0) !== loadsBefore) return;
+    setTrees((all) => {
+      const nodes = all[projectPath];
+      const node = nodes && findNode(nodes, folder);
+      if (!node || node.children) return all;
+      node.children = children;
+      return { ...all, [projectPath]: [...nodes] };
     });
   }, []);
 
@@ -384,8 +426,15 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
     cutPath: clipboard?.operation === 'cut' ? clipboard.path : null,
     renaming,
     onRowClick: (node) => {
-      if (node.type === 'folder') toggleFolder(node.path);
-      else void propsRef.current.onFileSelect?.(node.path);
+      if (node.type !== 'folder') {
+        void propsRef.current.onFileSelect?.(node.path);
+        return;
+      }
+      const opening = !expandedFolders.has(node.path);
+      toggleFolder(node.path);
+      if (opening && !node.children && loadingProjects.has(projectPath)) {
+        void listOpenedFolder(projectPath, node.path);
+      }
     },
     onRowMenu: openNodeMenu,
     onRenameChange: (text) =>
