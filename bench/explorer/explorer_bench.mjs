@@ -106,11 +106,20 @@ try {
   const PAINTED = `const painted = (check) => new Promise((resolve) => {
       const step = () => check() ? requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now()))) : setTimeout(step, 1);
       step();
-    });`;
+    });
+    const whole = () => document.querySelector('.project-tree-content[aria-busy="false"]') !== null;`;
+  const settled = () =>
+    waitFor(
+      () => exec(`return !!document.querySelector('.project-tree-content[aria-busy="false"]');`),
+      120000,
+      'the whole tree',
+    );
 
   const finds = [];
   const opens = [];
   const reloads = [];
+  const openWholes = [];
+  const reloadWholes = [];
   for (let i = 0; i < RUNS; i++) {
     finds.push(timeFind(project).ms);
     // Opening: the panel starts empty whenever it is shown, so each run shows it again.
@@ -123,29 +132,37 @@ try {
       'the panel',
     );
     await sleep(300);
-    opens.push(
-      await execAsync(`${PAINTED}
+    // Two figures each: the first rows painted, and the whole tree in and painted.
+    const open = await execAsync(`${PAINTED}
         const done = arguments[0];
         const start = performance.now();
         document.querySelector('.project-root-header').click();
         painted(() => document.querySelectorAll('.project-tree-content .file-node').length > 0)
-          .then((end) => done(end - start));`),
-    );
+          .then((rows) => painted(whole).then((all) => done([rows - start, all - start])));`);
+    opens.push(open[0]);
+    openWholes.push(open[1]);
+    await settled();
     // A reload after a change: a new top-level file, then the refresh button.
     const name = `aa-new-${i}.ts`;
     writeFileSync(join(project, name), '');
-    reloads.push(
-      await execAsync(
-        `${PAINTED}
+    const reload = await execAsync(
+      `${PAINTED}
         const [name, done] = arguments;
         const start = performance.now();
         document.querySelector('.project-root-action[title="刷新"]').click();
         painted(() => [...document.querySelectorAll('.file-name')].some((e) => e.textContent === name))
-          .then((end) => done(end - start));`,
-        name,
-      ),
+          .then((rows) => painted(whole).then((all) => done([rows - start, all - start])));`,
+      name,
     );
+    reloads.push(reload[0]);
+    reloadWholes.push(reload[1]);
+    await settled();
   }
+
+  // The refresh asks for one more reload 300 ms on, and the watcher's next poll sees the new
+  // file: the poll is measured once those are over.
+  await sleep(4000);
+  await settled();
 
   // The poll: the explorer is shown and the project active, so the tree watcher polls every 3 s.
   // The bridge object is frozen, so the poll's own calls cannot be wrapped: its round trips are
@@ -200,10 +217,14 @@ try {
   );
   console.log(`find P | wc -l             median ${ms(median(finds))} over ${RUNS}`);
   console.log(
-    `open (expand to painted)   median ${ms(median(opens))}  [${opens.map((x) => x.toFixed(0)).join(', ')}]  ${(median(opens) / median(finds)).toFixed(1)}× find`,
+    `open (rows painted)        median ${ms(median(opens))}  [${opens.map((x) => x.toFixed(0)).join(', ')}]  ${(median(opens) / median(finds)).toFixed(1)}× find`,
   );
   console.log(
     `reload after a change      median ${ms(median(reloads))}  [${reloads.map((x) => x.toFixed(0)).join(', ')}]`,
+  );
+  const list = (xs) => xs.map((x) => x.toFixed(0)).join(', ');
+  console.log(
+    `  the whole tree in: open median ${ms(median(openWholes))} [${list(openWholes)}], reload median ${ms(median(reloadWholes))} [${list(reloadWholes)}]`,
   );
   console.log(
     `poll over ${POLL_SECONDS} s (every 3 s, ${poll.paths} paths within its four levels):`,

@@ -489,6 +489,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
               active={project.id === activeProjectPath}
               expanded={expandedProjects.includes(project.id)}
               loading={loadingProjects.has(project.id) && !tree}
+              busy={loadingProjects.has(project.id)}
               isEmpty={!tree || tree.length === 0}
               onHeaderClick={() => onHeaderClick(project.id)}
               onHeaderMenu={(e) => {

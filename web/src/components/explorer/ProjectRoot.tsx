@@ -7,6 +7,8 @@ export interface ProjectRootProps {
   active: boolean;
   expanded: boolean;
   loading: boolean;
+  // The tree is being read (rows of the shown folders may already be there).
+  busy: boolean;
   isEmpty: boolean;
   children: ReactNode;
   onHeaderClick: () => void;
@@ -65,7 +67,11 @@ export function ProjectRoot(props: ProjectRootProps) {
         </span>
       </div>
       {expanded && (
-        <div className="project-tree-content" onContextMenu={props.onTreeMenu}>
+        <div
+          className="project-tree-content"
+          aria-busy={props.busy}
+          onContextMenu={props.onTreeMenu}
+        >
           {loading ? (
             <div className="project-loading">
               <Icon name="loading" size={14} />
