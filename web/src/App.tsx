@@ -107,6 +107,7 @@ export default function App() {
     handleSaveCurrentFile,
     setActiveFilePath,
     setOpenFiles,
+    diskVersion,
   } = useEditorFiles();
   const {
     sessions,
@@ -155,6 +156,7 @@ export default function App() {
     activeProjectPath,
     activeFilePath,
     gitPanelVisible,
+    diskVersion,
   );
   // Each git action of the panel works on the active project, then reads the status again;
   // a failure still reaches the panel.

@@ -160,9 +160,12 @@ describe('saving', () => {
     const { result } = await openAll('/p/a.txt');
     act(() => result.current.handleContentChange('/p/a.txt', 'one\n二\r\n'));
     expect(result.current.activeFile?.modified).toBe(true);
+    const version = result.current.diskVersion;
     await act(() => result.current.handleSaveCurrentFile());
     expect(writes).toEqual([['/p/a.txt', 'one\n二\r\n']]);
     expect(result.current.activeFile?.modified).toBe(false);
+    // the diff gutter follows the file on disk
+    expect(result.current.diskVersion).not.toBe(version);
 
     act(() => result.current.handleContentChange('/p/a.txt', 'x'));
     act(() => result.current.handleContentChange('/p/a.txt', 'one\n二\r\n'));
@@ -256,11 +259,13 @@ describe('files changed on disk', () => {
     disk.set('/p/clean.txt', 'agent wrote this');
     disk.set('/p/edit.txt', 'agent wrote this');
 
+    const version = result.current.diskVersion;
     await act(() => vi.advanceTimersByTimeAsync(DISK_CHECK_INTERVAL_MS));
     expect(byPath(result.current.openFiles, '/p/clean.txt')).toMatchObject({
       content: 'agent wrote this',
       modified: false,
     });
+    expect(result.current.diskVersion).not.toBe(version);
     await act(async () => window.dispatchEvent(new Event('focus')));
     expect(byPath(result.current.openFiles, '/p/edit.txt')).toMatchObject({
       content: 'mine',

@@ -24,6 +24,9 @@ export interface EditorFilesState {
   handleSaveCurrentFile: () => Promise<void>;
   setActiveFilePath: (path: SetStateAction<string | null>) => void;
   setOpenFiles: (files: SetStateAction<EditorFile[]>) => void;
+  // Moves on whenever an open file's text on disk changes (a save, or a re-read of what another
+  // program wrote), so views of the disk (the diff gutter) can follow.
+  diskVersion: number;
 }
 
 // Shown in place of a file that could not be read (missing, not UTF-8 …). It is read-only, so
@@ -45,6 +48,7 @@ const isText = (file: EditorFile) => !file.isImage && !file.readOnly;
 export function useEditorFiles(): EditorFilesState {
   const [openFiles, setOpenFilesState] = useState<EditorFile[]>([]);
   const [activeFilePath, setActivePathState] = useState<string | null>(null);
+  const [diskVersion, setDiskVersion] = useState(0);
 
   // The latest values for callbacks that run after awaits; updated with every change.
   const filesRef = useRef(openFiles);
@@ -156,6 +160,7 @@ export function useEditorFiles(): EditorFilesState {
       const written = buffer ? buffer.text() : file.content;
       await fileService.writeFile(path, written);
       diskText.current.set(path, written);
+      setDiskVersion((v) => v + 1);
 
       // Typing during the write keeps the file marked: only the text written counts as saved.
       const current = filesRef.current.find((f) => f.path === path);
@@ -198,6 +203,7 @@ export function useEditorFiles(): EditorFilesState {
         if (onDisk === undefined || onDisk === diskText.current.get(path)) continue;
         if (!filesRef.current.some((f) => f.path === path)) continue;
         diskText.current.set(path, onDisk);
+        setDiskVersion((v) => v + 1);
         updateFile(path, (current) =>
           current.modified ? current : { ...current, content: onDisk },
         );
@@ -270,5 +276,6 @@ export function useEditorFiles(): EditorFilesState {
     handleSaveCurrentFile,
     setActiveFilePath,
     setOpenFiles,
+    diskVersion,
   };
 }

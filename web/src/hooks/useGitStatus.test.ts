@@ -5,7 +5,7 @@ import { spyConsole } from '../test/fakeBridge';
 import type { GitStatus } from '../types/git';
 import { GIT_POLL_INTERVAL_MS, pathInProject, useGitStatus } from './useGitStatus';
 
-type Props = { cwd: string | null; file: string | null; enabled: boolean };
+type Props = { cwd: string | null; file: string | null; enabled: boolean; disk?: number };
 const statusOf = (branch: string): GitStatus => ({ branch, ahead: 1, behind: 0, files: [] });
 
 // Each status read stays open until the test answers it.
@@ -30,7 +30,9 @@ afterEach(() => {
 const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 const answer = (i: number, value: GitStatus) => act(async () => reads[i].answer(value));
 const mount = (props: Props) =>
-  renderHook((p: Props) => useGitStatus(p.cwd, p.file, p.enabled), { initialProps: props });
+  renderHook((p: Props) => useGitStatus(p.cwd, p.file, p.enabled, p.disk), {
+    initialProps: props,
+  });
 
 describe('pathInProject', () => {
   // prettier-ignore
@@ -120,6 +122,18 @@ describe('diff lines', () => {
     rerender({ cwd: '/p', file: null, enabled: true });
     await wait(0);
     expect(result.current.diffLines).toEqual([]);
+  });
+
+  it('follows a save of the file with the panel closed, without reading the status', async () => {
+    diff.mockResolvedValue([]);
+    const { result, rerender } = mount({ cwd: '/p', file: '/p/a.ts', enabled: false, disk: 0 });
+    await wait(0);
+    diff.mockResolvedValue([{ line: 2, type: 'added' }]);
+    rerender({ cwd: '/p', file: '/p/a.ts', enabled: false, disk: 1 });
+    await wait(0);
+    expect(result.current.diffLines).toEqual([{ line: 2, type: 'added' }]);
+    expect(diff).toHaveBeenCalledTimes(2);
+    expect(status).not.toHaveBeenCalled();
   });
 
   it('keeps only the answer for the file that is still active', async () => {

@@ -21,12 +21,14 @@ export function pathInProject(projectPath: string, filePath: string): string {
 }
 
 // Status of the active project, polled while the git panel is open, and the changed lines of
-// the editor's active file. One status read at a time: a refresh asked for while a read runs
+// the editor's active file, read again when the file's text on disk changes (`diskVersion`),
+// also while the panel is closed. One status read at a time: a refresh asked for while a read runs
 // becomes one more read after it, and the poll waits for each answer before timing the next.
 export function useGitStatus(
   cwd: string | null | undefined,
   activeFilePath: string | null | undefined,
   enabled: boolean,
+  diskVersion: unknown = 0,
 ) {
   const [gitStatus, setGitStatus] = useState<GitStatus>(EMPTY_GIT_STATUS);
   const [diffLines, setDiffLines] = useState<DiffLine[]>([]);
@@ -95,7 +97,7 @@ export function useGitStatus(
     return () => {
       current = false;
     };
-  }, [cwd, activeFilePath, gitStatus]);
+  }, [cwd, activeFilePath, gitStatus, diskVersion]);
 
   return { gitStatus, diffLines, refreshGitStatus, setGitStatus };
 }
