@@ -35,17 +35,21 @@ function bigSource(bytes) {
 
 // In the page: from the start of the read (the file service logs the path just before it calls
 // the shell) to the first paint after the editor shows the file's first line (a frame, then a
-// task after it).
+// task after it). The answer's arrival (the service logs its length) splits it into the read
+// and what the page does with the text.
 const PROBE = `
   const [path] = arguments;
-  const bench = (window.__editorBench = { opened: null, startAt: undefined });
+  const bench = (window.__editorBench = { opened: null, startAt: undefined, answerAt: undefined });
   if (!window.__benchLog) {
     const log = console.log;
     console.log = (...args) => {
+      const b = window.__editorBench;
       // the chooser may hand back the path spelt differently; the name is unique here
-      const name = window.__editorBench && window.__editorBench.path.split('/').pop();
+      const name = b && b.path.split('/').pop();
       if (args[0] === '[fileService] 读取文件:' && name && String(args[1]).endsWith('/' + name)) {
-        window.__editorBench.startAt = performance.now();
+        b.startAt = performance.now();
+      } else if (args[0] === '[fileService] 文件内容长度:' && b.startAt !== undefined && b.answerAt === undefined) {
+        b.answerAt = performance.now();
       }
       log.apply(console, args);
     };
@@ -57,7 +61,14 @@ const PROBE = `
   const observer = new MutationObserver(() => {
     if (bench.startAt === undefined || !seen()) return;
     observer.disconnect();
-    requestAnimationFrame(() => setTimeout(() => (bench.opened = performance.now() - bench.startAt)));
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        const now = performance.now();
+        bench.read = bench.answerAt - bench.startAt;
+        bench.after = now - bench.answerAt;
+        bench.opened = now - bench.startAt;
+      }),
+    );
   });
   observer.observe(document.body, { childList: true, subtree: true, characterData: true });
 `;
@@ -105,31 +116,58 @@ try {
   const path = join(run.root, 'big.ts');
   const text = bigSource(sizeMb * 1024 * 1024);
   writeFileSync(path, text);
-  console.log(`file: ${(Buffer.byteLength(text) / 1048576).toFixed(1)} MB, ${text.split('\n').length - 1} lines`);
+  console.log(
+    `file: ${(Buffer.byteLength(text) / 1048576).toFixed(1)} MB, ${text.split('\n').length - 1} lines`,
+  );
 
   await showEditor(run.app);
   // The editor's own files load with the first file; that is not part of opening one.
   const warm = join(run.root, 'warm.ts');
   writeFileSync(warm, 'export {};\n');
   await openFileInApp(run, warm);
-  await waitFor(() => run.app.exec(`return !!document.querySelector('.editor-content .lines-content .view-line');`), 60000, 'the editor');
+  await waitFor(
+    () =>
+      run.app.exec(`return !!document.querySelector('.editor-content .lines-content .view-line');`),
+    60000,
+    'the editor',
+  );
   await run.app.exec(`document.querySelector('.editor-tab.active .tab-close').click();`);
 
   const opens = [];
+  const reads = [];
+  const afters = [];
   const setValues = [];
   for (let i = 0; i < runs; i += 1) {
     await run.app.exec(PROBE, [path]);
     await openFileInApp(run, path);
-    const took = await waitFor(() => run.app.exec('return window.__editorBench.opened;'), 600000, 'the open');
+    const took = await waitFor(
+      () => run.app.exec('return window.__editorBench.opened;'),
+      600000,
+      'the open',
+    );
+    const { read, after } = await run.app.exec('return window.__editorBench;');
     opens.push(took);
-    console.log(`open ${i + 1}: ${took.toFixed(1)} ms`);
+    reads.push(read);
+    afters.push(after);
+    console.log(
+      `open ${i + 1}: ${took.toFixed(1)} ms (read ${read.toFixed(1)}, then ${after.toFixed(1)})`,
+    );
     setValues.push(await run.app.execAsync(SET_VALUE, [path]));
     await run.app.exec(`document.querySelector('.editor-tab.active .tab-close').click();`);
-    await waitFor(() => run.app.exec(`return !document.querySelector('.editor-tab');`), 10000, 'the close');
+    await waitFor(
+      () => run.app.exec(`return !document.querySelector('.editor-tab');`),
+      10000,
+      'the close',
+    );
   }
   console.log(`open (read_file call to paint): ${fmt(opens)}`);
+  console.log(`  read (call to answer): ${fmt(reads)}`);
+  console.log(`  answer to paint: ${fmt(afters)}`);
   console.log(`editor setValue of the same text: ${fmt(setValues)}`);
   console.log(`open / setValue (medians): ${(median(opens) / median(setValues)).toFixed(2)}`);
+  console.log(
+    `answer to paint / setValue (medians): ${(median(afters) / median(setValues)).toFixed(2)}`,
+  );
 
   await run.app.exec(PROBE, [path]);
   await openFileInApp(run, path);

@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { click, key, launch, move, pointOnSelector, shot, type } from './harness.mjs';
+import { appWindow, click, key, launch, move, shot, type } from './harness.mjs';
 import { openFileInApp, openFolderInApp, openFromExplorer, showEditor } from './editor-open.mjs';
 import { sleep, waitFor } from './webdriver.mjs';
 
@@ -35,12 +35,19 @@ const modelText = (path) =>
     [path],
   );
 const tabText = () =>
-  run.app.exec(`return [...document.querySelectorAll('.editor-tab')].map((t) => t.textContent).join('|');`);
+  run.app.exec(
+    `return [...document.querySelectorAll('.editor-tab')].map((t) => t.textContent).join('|');`,
+  );
 const statusBar = () => run.app.exec(`return document.querySelector('.status-bar').textContent;`);
 
 async function openAndShow(path) {
   await openFromExplorer(run, repo, path);
-  await waitFor(() => run.app.exec(`return !!document.querySelector('.editor-content .lines-content .view-line');`), 90000, 'the editor text');
+  await waitFor(
+    () =>
+      run.app.exec(`return !!document.querySelector('.editor-content .lines-content .view-line');`),
+    90000,
+    'the editor text',
+  );
 }
 
 // A menu left open by the dialogs would take the next click.
@@ -97,9 +104,11 @@ describe('editing a file of the repository', () => {
     assert.match(await statusBar(), /未保存/);
     const buffer = 'const a = 1;\nconsole.log(a);\nconst 你好 = 1;\n';
     let seen;
-    await waitFor(async () => (seen = await modelText(main())) === buffer, 10000, 'the typed text').catch(
-      (error) => assert.fail(`${error.message}: ${JSON.stringify(seen)}`),
-    );
+    await waitFor(
+      async () => (seen = await modelText(main())) === buffer,
+      10000,
+      'the typed text',
+    ).catch((error) => assert.fail(`${error.message}: ${JSON.stringify(seen)}`));
     await sleep(500);
 
     key('ctrl+s');
@@ -108,42 +117,78 @@ describe('editing a file of the repository', () => {
     assert.doesNotMatch(await statusBar(), /未保存/);
   });
 
-  // The mark shows later in the run (after the git panel closes) but not within this wait in
-  // the 800 × 600 window, where the git panel leaves the editor a sliver: a to-do until
-  // understood.
-  test('the diff gutter marks the added line and follows the theme', { todo: 'mark not seen in the narrow window' }, async (t) => {
-    // the git panel's status poll brings the active file's diff lines
-    const toggleGit = () =>
-      run.app.exec(`[...document.querySelectorAll('.titlebar-btn')].find((b) => b.title === '源代码管理').click();`);
-    await toggleGit();
-    t.after(toggleGit);
+  // The save above added line 3. The gutter follows the saved file with the git panel closed;
+  // with it open (in a window wide enough to leave the editor room) each status poll reads the
+  // lines again, and the marks follow the theme.
+  test('the diff gutter marks the added line and follows the theme', async (t) => {
     const colours = { dark: 'rgb(96, 165, 250)', light: 'rgb(59, 130, 246)' };
     const first = await run.app.exec(`return document.documentElement.getAttribute('data-theme');`);
-    for (const theme of [first, first === 'dark' ? 'light' : 'dark']) {
-      if (theme !== first) {
-        const title = first === 'dark' ? '切换到亮色模式' : '切换到暗色模式';
-        await run.app.exec(`document.querySelector('[title="${title}"]').click();`);
-      }
+    const other = first === 'dark' ? 'light' : 'dark';
+    const switchTo = (theme) =>
+      run.app.exec(`document.querySelector(arguments[0]).click();`, [
+        `[title="${theme === 'light' ? '切换到亮色模式' : '切换到暗色模式'}"]`,
+      ]);
+    const markOfLine3 = async (theme) => {
       const selector = `.diff-added-line-${theme}`;
       await waitFor(() => rect(selector), 20000, `the ${theme} added-line mark`);
+      const marks = await run.app.exec(
+        `return document.querySelectorAll('.editor-content .view-overlays .diff-added-line-' + arguments[0]).length;`,
+        [theme],
+      );
+      assert.equal(marks, 1, 'one added line');
       const mark = await rect(selector);
       const lines = await rect('.editor-content .lines-content .view-lines');
-      assert.ok(mark.y > lines.y + 19, `the mark stands below line 1 (${mark.y}, ${lines.y})`);
+      assert.ok(
+        mark.y >= lines.y + 2 * 19 - 1,
+        `the mark stands on line 3 (${mark.y}, ${lines.y})`,
+      );
       assert.equal(
-        await run.app.exec(`return getComputedStyle(document.querySelector(arguments[0])).borderLeftColor;`, [selector]),
+        await run.app.exec(
+          `return getComputedStyle(document.querySelector(arguments[0])).borderLeftColor;`,
+          [selector],
+        ),
         colours[theme],
       );
       const editorTheme = theme === 'dark' ? '.monaco-editor.vs-dark' : '.monaco-editor.vs';
-      assert.ok(await run.app.exec(`return !!document.querySelector(arguments[0]);`, [editorTheme]));
-      shot(`editor-diff-${theme}`);
-    }
-    const back = first === 'dark' ? '切换到暗色模式' : '切换到亮色模式';
-    await run.app.exec(`document.querySelector('[title="${back}"]').click();`);
+      assert.ok(
+        await run.app.exec(`return !!document.querySelector(arguments[0]);`, [editorTheme]),
+      );
+    };
+
+    await markOfLine3(first);
+    shot(`editor-diff-${first}`);
+
+    const win = appWindow();
+    const size = execFileSync('xdotool', ['getwindowgeometry', '--shell', win], {
+      encoding: 'utf8',
+    });
+    const [w, h] = ['WIDTH', 'HEIGHT'].map((k) => size.match(new RegExp(`^${k}=(\\d+)$`, 'm'))[1]);
+    execFileSync('xdotool', ['windowsize', '--sync', win, '1280', '800']);
+    t.after(() => execFileSync('xdotool', ['windowsize', '--sync', win, w, h]));
+    const toggleGit = () =>
+      run.app.exec(
+        `[...document.querySelectorAll('.titlebar-btn')].find((b) => b.title === '源代码管理').click();`,
+      );
+    await toggleGit();
+    t.after(toggleGit);
+    await waitFor(
+      () => rect('.git-panel .git-file-item'),
+      20000,
+      'the changed file in the git panel',
+    );
+    await switchTo(other);
+    t.after(() => switchTo(first));
+    await markOfLine3(other);
+    shot(`editor-diff-${other}`);
   });
 
   test('an unmodified tab shows what another program wrote to its file', async () => {
     writeFileSync(main(), 'const a = 2; // agent\n');
-    await waitFor(async () => (await modelText(main())) === 'const a = 2; // agent\n', 15000, 'the new text');
+    await waitFor(
+      async () => (await modelText(main())) === 'const a = 2; // agent\n',
+      15000,
+      'the new text',
+    );
     shot('editor-changed-on-disk');
     assert.ok(!(await tabText()).includes('●'));
   });
@@ -154,17 +199,29 @@ describe('editing a file of the repository', () => {
     await waitFor(async () => (await tabText()).includes('●'), 5000, 'the modified mark');
     await sleep(500);
     const closeTab = async () => {
-      // the close button is hidden until the pointer is over the tab
-      const tab = await pointOnSelector(run.app, '.editor-tab.active');
-      move(tab.x, tab.y);
-      const button = await pointOnSelector(run.app, '.editor-tab.active .tab-close');
-      click(button.x, button.y);
-      await waitFor(() => run.app.exec(`return !!document.querySelector('.close-tab-dialog');`), 5000, 'the question');
+      const tab = await rect('.editor-tab.active');
+      move(tab.x + tab.w / 2, tab.y + tab.h / 2);
+      await sleep(300);
+      const button = await rect('.editor-tab.active .tab-close');
+      click(button.x + button.w / 2, button.y + button.h / 2);
+      await waitFor(
+        () => run.app.exec(`return !!document.querySelector('.close-tab-dialog');`),
+        5000,
+        'the question',
+      );
     };
     const choose = async (label) => {
-      const button = await pointOnSelector(run.app, '.close-tab-dialog button', { text: label });
+      const button = await run.app.exec(
+        `const b = [...document.querySelectorAll('.close-tab-dialog button')].find((e) => e.textContent === arguments[0]);
+         const r = b.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
+        [label],
+      );
       click(button.x, button.y);
-      await waitFor(() => run.app.exec(`return !document.querySelector('.close-tab-dialog');`), 5000, 'the answer');
+      await waitFor(
+        () => run.app.exec(`return !document.querySelector('.close-tab-dialog');`),
+        5000,
+        'the answer',
+      );
     };
 
     await closeTab();
@@ -176,27 +233,45 @@ describe('editing a file of the repository', () => {
     assert.doesNotMatch(await tabText(), /main\.ts/);
     assert.equal(readFileSync(main(), 'utf8'), 'const a = 2; // agent\n');
 
+    // the editor mounts with a blank model of its own before it shows the file's
     await openAndShow(main());
-    assert.equal(await modelText(main()), 'const a = 2; // agent\n');
+    await waitFor(
+      async () => (await modelText(main())) === 'const a = 2; // agent\n',
+      10000,
+      'the text on disk',
+    );
   });
 });
 
 test('an image opens as a preview (through the open-file dialog)', async () => {
   await openFileInApp(run, join(repo, 'pic.png'));
   await waitFor(
-    () => run.app.exec(`const img = document.querySelector('.image-preview img'); return !!img && img.complete && img.naturalWidth === 2;`),
+    () =>
+      run.app.exec(
+        `const img = document.querySelector('.image-preview img'); return !!img && img.complete && img.naturalWidth === 2;`,
+      ),
     10000,
     'the decoded image',
   );
-  assert.equal(await run.app.exec(`return document.querySelector('.image-preview img').alt;`), 'pic.png');
-  assert.match(await run.app.exec(`return document.querySelector('.image-preview').textContent;`), /image\/png/);
+  assert.equal(
+    await run.app.exec(`return document.querySelector('.image-preview img').alt;`),
+    'pic.png',
+  );
+  assert.match(
+    await run.app.exec(`return document.querySelector('.image-preview').textContent;`),
+    /image\/png/,
+  );
   assert.equal(await run.app.exec(`return !!document.querySelector('.editor-status');`), false);
 });
 
 test('a file that is not UTF-8 opens read-only and Ctrl+S leaves its bytes alone', async () => {
   const path = join(repo, 'latin1.txt');
   await openAndShow(path);
-  await waitFor(async () => (await modelText(path)) === '// 无法读取文件: latin1.txt', 10000, 'the placeholder');
+  await waitFor(
+    async () => (await modelText(path)) === '// 无法读取文件: latin1.txt',
+    10000,
+    'the placeholder',
+  );
   await clickLineEnd(1);
   type('xyz');
   key('ctrl+s');
@@ -208,5 +283,8 @@ test('a file that is not UTF-8 opens read-only and Ctrl+S leaves its bytes alone
 
 test('the editor runs its workers without falling back to the page thread', async () => {
   const warnings = await run.app.exec('return window.__warnings;');
-  assert.deepEqual(warnings.filter((w) => /web worker/i.test(w)), []);
+  assert.deepEqual(
+    warnings.filter((w) => /web worker/i.test(w)),
+    [],
+  );
 });
