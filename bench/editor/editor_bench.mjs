@@ -1,9 +1,10 @@
 // Editor benchmark in the real window: opening a large source file (bridge read, page state,
 // model creation, first paint) beside the editor's own setValue of the same text in the same
 // page, and keystroke-to-paint while typing into it. Run through bench/editor/run.
+import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { click, launch, type } from '../../tests/e2e/harness.mjs';
+import { appWindow, click, launch, type } from '../../tests/e2e/harness.mjs';
 import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
 import { openFileInApp, showEditor } from '../../tests/e2e/editor-open.mjs';
 
@@ -56,8 +57,9 @@ const PROBE = `
     window.__benchLog = true;
   }
   bench.path = path;
+  // word wrap may split the first line's word over two view lines
   const seen = () => [...document.querySelectorAll('.editor-content .lines-content .view-line')].some((l) =>
-    l.textContent.includes('wrenhaven_editor_bench'));
+    l.textContent.includes('wrenhaven'));
   const observer = new MutationObserver(() => {
     if (bench.startAt === undefined || !seen()) return;
     observer.disconnect();
@@ -120,6 +122,9 @@ try {
     `file: ${(Buffer.byteLength(text) / 1048576).toFixed(1)} MB, ${text.split('\n').length - 1} lines`,
   );
 
+  // The whole virtual screen: in the starting window beside the chat the editor is a column a
+  // few words wide, and wrapping multiplies every line.
+  execFileSync('xdotool', ['windowsize', '--sync', appWindow(), '1280', '800']);
   await showEditor(run.app);
   // The editor's own files load with the first file; that is not part of opening one.
   const warm = join(run.root, 'warm.ts');

@@ -18,7 +18,28 @@ import type { DiffLine } from '../../types/git';
 // large text is costly to copy, so it follows only when the editor leaves the file; saving
 // reads the model itself.
 export const CONTENT_SYNC_DELAY_MS = 400;
-const IDLE_SYNC_MAX_LENGTH = 1024 * 1024;
+const LARGE_TEXT_LENGTH = 1024 * 1024;
+
+// Helpers whose work on each keystroke or cursor move grows with the whole text (the completion
+// list of every declaration, the outline behind sticky scroll, folding ranges, searches for the
+// word or selection under the cursor) are off for a large text, and back on for the next file.
+const LARGE_TEXT_OPTIONS: editor.IEditorOptions = {
+  quickSuggestions: false,
+  suggestOnTriggerCharacters: false,
+  stickyScroll: { enabled: false },
+  folding: false,
+  occurrencesHighlight: 'off',
+  selectionHighlight: false,
+};
+const USUAL_TEXT_OPTIONS: editor.IEditorOptions = {
+  quickSuggestions: { other: 'on', comments: 'off', strings: 'off' },
+  suggestOnTriggerCharacters: true,
+  stickyScroll: { enabled: true },
+  folding: true,
+  occurrencesHighlight: 'singleFile',
+  selectionHighlight: true,
+};
+const isLarge = (model: editor.ITextModel) => model.getValueLength() > LARGE_TEXT_LENGTH;
 
 const OPTIONS: editor.IStandaloneEditorConstructionOptions = {
   fontSize: 14,
@@ -102,7 +123,7 @@ export function CodeEditor({
       liveBuffers.edited(path);
       unsynced.current.add(path);
       clearTimeout(syncTimers.current.get(path));
-      if (model.getValueLength() <= IDLE_SYNC_MAX_LENGTH) {
+      if (!isLarge(model)) {
         syncTimers.current.set(
           path,
           setTimeout(() => syncNow(path), CONTENT_SYNC_DELAY_MS),
@@ -130,7 +151,10 @@ export function CodeEditor({
       const state = viewStateOf(file.path);
       if (state) ed.restoreViewState(state);
     }
-    ed.updateOptions({ readOnly: file.readOnly === true });
+    ed.updateOptions({
+      readOnly: file.readOnly === true,
+      ...(isLarge(model) ? LARGE_TEXT_OPTIONS : USUAL_TEXT_OPTIONS),
+    });
     onLineCount(model.getLineCount());
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [ready, file.path, file.readOnly]);
