@@ -15,6 +15,18 @@
     staticTicks: [],
   };
   window.__chatBench = bench;
+  // Time the page's own animation-frame work takes, per frame (for the trace).
+  const nativeFrame = window.requestAnimationFrame.bind(window);
+  bench.work = new Map();
+  window.requestAnimationFrame = (callback) =>
+    nativeFrame((time) => {
+      const started = performance.now();
+      try {
+        callback(time);
+      } finally {
+        bench.work.set(time, (bench.work.get(time) ?? 0) + performance.now() - started);
+      }
+    });
   const Native = window.WebSocket;
   window.WebSocket = class extends Native {
     constructor(url, protocols) {
@@ -29,17 +41,21 @@
       });
     }
   };
+  // The answer is drawn when it has its metadata line and its last piece (which holds
+  // `bench.lastMark`) is drawn: a long answer's pieces may be drawn over several frames.
   const finished = () => {
     const answers = document.querySelectorAll('.chat-messages .message.assistant:not(.loading)');
     const answer = answers[answers.length - 1];
+    const text = answer?.querySelector('.text-item');
     return (
-      !!answer &&
+      !!text &&
       !document.querySelector('.chat-messages .message.loading') &&
       !!answer.querySelector('.message-metadata') &&
-      !!answer.querySelector('.text-item')
+      !!text.lastElementChild?.textContent.includes(bench.lastMark)
     );
   };
-  bench.watchStream = (expected) => {
+  bench.watchStream = (expected, lastMark) => {
+    bench.lastMark = lastMark;
     const tick = (time) => {
       if (bench.first !== null) {
         bench.ticks.push(time);
@@ -47,10 +63,13 @@
           '.chat-messages .message.assistant:not(.loading)',
         );
         const answer = answers[answers.length - 1]?.querySelector('.text-item');
+        const last = bench.trace?.at(-1);
+        if (last) last.push(Math.round(bench.work.get(last[3]) ?? 0));
         (bench.trace ??= []).push([
           Math.round(time),
           bench.arrived,
           answer ? answer.childElementCount : -1,
+          time,
         ]);
       }
       if (bench.doneAt !== null) {

@@ -7,7 +7,7 @@
 //
 // T is the stand-in's pause between frames: 0 sends them back to back (the page's own speed),
 // 1 about a thousand frames a second.
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { makeHome } from '../../tests/e2e/fixture-env.mjs';
@@ -32,7 +32,30 @@ const median = (values) => {
 };
 const maxGap = (ticks) => ticks.slice(1).reduce((max, t, i) => Math.max(max, t - ticks[i]), 0);
 
-async function oneRun(frames) {
+// CPU time the page's web process has used (its threads, the compositor's included): on a
+// loaded machine the wall times above depend on how much of a core the page got, this less so.
+function statFields(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+}
+function pageCpuMs() {
+  let total = 0;
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (!readFileSync(`/proc/${entry}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
+      const fields = statFields(entry);
+      // the driver this script started leads the session
+      if (Number(statFields(fields[3])[1]) !== process.pid) continue;
+      total += ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+async function oneRun(frames, lastMark) {
   const home = makeHome('wh-bench-chat-');
   const driver = await startDriver(home.env);
   try {
@@ -51,20 +74,22 @@ async function oneRun(frames) {
     await app.exec(probe);
     const expected = frames.filter((f) => typeof f === 'object').length;
     // The message goes in as typed text and Enter, through the page's own input handling.
+    const cpuAtSend = pageCpuMs();
     await app.exec(
       `const box = document.querySelector('.message-input');
        const set = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set;
        set.call(box, 'bench');
        box.dispatchEvent(new Event('input', { bubbles: true }));
-       window.__chatBench.watchStream(arguments[0]);
+       window.__chatBench.watchStream(arguments[0], arguments[1]);
        box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));`,
-      [expected],
+      [expected, lastMark],
     );
     await waitFor(
       () => app.exec(`return window.__chatBench.paintedAt !== null;`),
       300000,
       'the answer',
     );
+    const streamCpuMs = pageCpuMs() - cpuAtSend;
     if (process.env.WH_BENCH_TRACE) {
       const trace = await app.exec(`return window.__chatBench.trace;`);
       const gaps = trace
@@ -77,6 +102,9 @@ async function oneRun(frames) {
         'biggest gaps [ms, before, after] with [time, frames arrived, answer children]:',
       );
       for (const g of gaps.slice(0, 8)) console.log(JSON.stringify(g));
+      // a file name: the whole trace goes there, [time, frames arrived, answer children, _, page work ms]
+      if (process.env.WH_BENCH_TRACE.endsWith('.json'))
+        writeFileSync(process.env.WH_BENCH_TRACE, JSON.stringify(trace));
     }
     const stream = await app.exec(`const b = window.__chatBench;
       return { first: b.first, last: b.last, arrived: b.arrived, painted: b.paintedAt, ticks: b.ticks,
@@ -89,6 +117,7 @@ async function oneRun(frames) {
       20000,
       'an empty chat',
     );
+    const cpuAtStatic = pageCpuMs();
     await app.exec(`window.__chatBench.watchStatic();
       [...document.querySelectorAll('.session-item')].find((e) => e.textContent.includes('bench')).click();`);
     await waitFor(
@@ -96,6 +125,7 @@ async function oneRun(frames) {
       120000,
       'the stored answer',
     );
+    const staticCpuMs = pageCpuMs() - cpuAtStatic;
     const still = await app.exec(`const b = window.__chatBench;
       return { start: b.staticStart, painted: b.staticPaintedAt, ticks: b.staticTicks };`);
     await app.end();
@@ -106,6 +136,8 @@ async function oneRun(frames) {
       gapMs: maxGap(stream.ticks),
       staticMs: still.painted - still.start,
       staticGapMs: maxGap(still.ticks),
+      streamCpuMs,
+      staticCpuMs,
       arrived: stream.arrived,
       chars: stream.chars,
     };
@@ -116,16 +148,18 @@ async function oneRun(frames) {
 }
 
 const { frames, markdown } = benchFrames();
+// a name only the answer's last piece holds
+const lastMark = [...markdown.matchAll(/step_?\d+/g)].at(-1)[0];
 console.log(
   `script: ${frames.length - 2} content frames + done + [DONE], ${Buffer.byteLength(markdown)} bytes of Markdown, frame delay ${frameDelayMs} ms`,
 );
 const results = [];
 for (let i = 0; i < runs; i++) {
-  const result = await oneRun(frames);
+  const result = await oneRun(frames, lastMark);
   results.push(result);
   const f = (x) => x.toFixed(0).padStart(6);
   console.log(
-    `run ${i + 1}: streaming ${f(result.streamMs)} ms (arrival ${f(result.arrivalMs)}, after the last frame ${f(result.tailMs)}), longest frame gap ${f(result.gapMs)} ms; static ${f(result.staticMs)} ms (its longest gap ${f(result.staticGapMs)} ms); ratio ${(result.streamMs / result.staticMs).toFixed(2)}`,
+    `run ${i + 1}: streaming ${f(result.streamMs)} ms (arrival ${f(result.arrivalMs)}, after the last frame ${f(result.tailMs)}), longest frame gap ${f(result.gapMs)} ms; static ${f(result.staticMs)} ms (its longest gap ${f(result.staticGapMs)} ms); ratio ${(result.streamMs / result.staticMs).toFixed(2)}; page CPU ${f(result.streamCpuMs)} / ${f(result.staticCpuMs)} ms`,
   );
 }
 const pick = (key) => median(results.map((r) => r[key]));

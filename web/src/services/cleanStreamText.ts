@@ -133,6 +133,9 @@ export interface StreamText {
   settled: number;
   tail: string;
   tailClean: string;
+  // The cleaned text the append that made this value settled, for those who follow the text
+  // piece by piece.
+  justSettled: string;
 }
 
 export const EMPTY_STREAM_TEXT: StreamText = {
@@ -140,18 +143,20 @@ export const EMPTY_STREAM_TEXT: StreamText = {
   settled: 0,
   tail: '',
   tailClean: '',
+  justSettled: '',
 };
 
 export function appendStreamText(text: StreamText, chunk: string): StreamText {
   if (!chunk) return text;
   const tail = text.tail + chunk;
   const cleaned = cleanFrom(tail);
-  if (cleaned.settled === 0) return { ...text, tail, tailClean: cleaned.clean };
+  if (cleaned.settled === 0) return { ...text, tail, tailClean: cleaned.clean, justSettled: '' };
   return {
     settledClean: text.settledClean + cleaned.settledClean,
     settled: text.settled + cleaned.settled,
     tail: tail.slice(cleaned.settled),
     tailClean: cleaned.clean.slice(cleaned.settledClean.length),
+    justSettled: cleaned.settledClean,
   };
 }
 

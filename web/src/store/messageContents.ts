@@ -7,6 +7,8 @@ export interface ContentItem {
   text: string;
   toolName?: string;
   args?: unknown;
+  // A streaming answer's Markdown pieces, drawn in place of the text (never stored).
+  pieces?: string[];
 }
 
 export interface MessageMetadata {

@@ -46,9 +46,14 @@ export const ContentItemView = memo(function ContentItemView({
         </div>
       );
     default:
+      // A streaming answer draws from its pieces; reading its text would put it together.
       return (
         <div className="content-item text-item">
-          <FullMarkdown text={item.text} theme={theme} />
+          {item.pieces ? (
+            <FullMarkdown pieces={item.pieces} theme={theme} />
+          ) : (
+            <FullMarkdown text={item.text} theme={theme} />
+          )}
         </div>
       );
   }

@@ -52,20 +52,43 @@ describe('splitMarkdownBlocks', () => {
 });
 
 describe('a growing answer', () => {
-  it('draws a burst of new pieces over several frames, a finished text at once', async () => {
-    const paragraph = (i: number) => `para ${i} ` + 'word '.repeat(100) + '\n\n';
-    const many = Array.from({ length: 60 }, (_, i) => paragraph(i)).join('');
-    const paragraphs = (root: HTMLElement) => root.querySelectorAll('p').length;
+  const paragraph = (i: number) => `para ${i} ` + 'word '.repeat(100) + '\n\n';
+  const many = Array.from({ length: 60 }, (_, i) => paragraph(i)).join('');
+  const paragraphs = (root: HTMLElement) => root.querySelectorAll('p').length;
 
-    const finished = render(<FullMarkdown text={many} theme="dark" />);
-    expect(paragraphs(finished.container)).toBe(60);
+  // Every reading of the clock says 30 ms more: a frame has time for two pieces.
+  function slowClock() {
+    let now = 0;
+    return vi.spyOn(performance, 'now').mockImplementation(() => (now += 30));
+  }
 
-    const growing = render(<FullMarkdown text={paragraph(0)} theme="dark" />);
-    growing.rerender(<FullMarkdown text={many} theme="dark" />);
-    const first = paragraphs(growing.container);
-    expect(first).toBeGreaterThan(1);
-    expect(first).toBeLessThan(60);
-    await waitFor(() => expect(paragraphs(growing.container)).toBe(60), { timeout: 20_000 });
-    expect(growing.container.textContent).toBe(finished.container.textContent);
+  it('draws a finished text at once, a burst of new pieces over several frames', async () => {
+    const clock = slowClock();
+    try {
+      const finished = render(<FullMarkdown text={many} theme="dark" />);
+      expect(paragraphs(finished.container)).toBe(60);
+
+      const growing = render(<FullMarkdown text={paragraph(0)} theme="dark" />);
+      growing.rerender(<FullMarkdown text={many} theme="dark" />);
+      expect(paragraphs(growing.container)).toBe(1);
+      await waitFor(() => expect(paragraphs(growing.container)).toBeGreaterThan(1));
+      expect(paragraphs(growing.container)).toBeLessThan(60);
+      await waitFor(() => expect(paragraphs(growing.container)).toBe(60), { timeout: 20_000 });
+      expect(growing.container.textContent).toBe(finished.container.textContent);
+    } finally {
+      clock.mockRestore();
+    }
+  });
+
+  it('draws a streaming answer in frames from the start, and its finished text in place', async () => {
+    const pieces = splitMarkdownBlocks(many);
+    const view = render(<FullMarkdown pieces={pieces} theme="dark" />);
+    expect(paragraphs(view.container)).toBe(0);
+    await waitFor(() => expect(paragraphs(view.container)).toBe(60), { timeout: 20_000 });
+    const first = view.container.querySelector('p');
+    view.rerender(<FullMarkdown text={many.trim()} theme="dark" />);
+    expect(paragraphs(view.container)).toBe(60);
+    // the same drawing, not a new one
+    expect(view.container.querySelector('p')).toBe(first);
   });
 });

@@ -2,17 +2,26 @@ const FENCE = /^ {0,3}(`{3,}|~{3,})/;
 // Link reference definitions and footnotes reach across blocks: such a text stays whole.
 const DEFINITION = /^ {0,3}\[[^\]\n]+\]:/m;
 
-// Splits Markdown into top-level pieces that render the same one by one, so that a growing
-// answer redraws only its last piece. A piece starts at a line that begins at the margin after a
-// blank line, outside fenced code; indented lines (code, list continuations) never start one.
-export function splitMarkdownBlocks(text: string): string[] {
-  if (DEFINITION.test(text)) return [text];
-  const blocks: string[] = [];
-  let start = 0;
-  let fence: string | null = null;
-  let previousBlank = false;
+interface ScanState {
+  fence: string | null;
+  previousBlank: boolean;
+}
+
+const START: ScanState = { fence: null, previousBlank: false };
+
+// Where new pieces start in `text`, read from a line start in `state`. A piece starts at a line
+// that begins at the margin after a blank line, outside fenced code; indented lines (code, list
+// continuations) never start one. `filled`: the current piece already holds text.
+function scan(
+  text: string,
+  state: ScanState,
+  filled: boolean,
+): { cuts: number[]; state: ScanState } {
+  const cuts: number[] = [];
+  let { fence, previousBlank } = state;
+  let start = filled ? -1 : 0;
   let at = 0;
-  while (at <= text.length) {
+  while (at < text.length) {
     const end = text.indexOf('\n', at);
     const lineEnd = end < 0 ? text.length : end;
     const line = text.slice(at, lineEnd);
@@ -30,7 +39,7 @@ export function splitMarkdownBlocks(text: string): string[] {
     } else {
       const startsAtMargin = line.length > 0 && !/\s/.test(line[0]);
       if (previousBlank && startsAtMargin && at > start) {
-        blocks.push(text.slice(start, at));
+        cuts.push(at);
         start = at;
       }
       const open = FENCE.exec(line);
@@ -42,6 +51,90 @@ export function splitMarkdownBlocks(text: string): string[] {
     if (end < 0) break;
     at = end + 1;
   }
-  if (start < text.length || blocks.length === 0) blocks.push(text.slice(start));
+  return { cuts, state: { fence, previousBlank } };
+}
+
+// Splits Markdown into top-level pieces that render the same one by one, so that a growing
+// answer redraws only its last piece.
+export function splitMarkdownBlocks(text: string): string[] {
+  if (DEFINITION.test(text)) return [text];
+  const { cuts } = scan(text, START, false);
+  const blocks: string[] = [];
+  let from = 0;
+  for (const cut of cuts) {
+    blocks.push(text.slice(from, cut));
+    from = cut;
+  }
+  if (from < text.length || blocks.length === 0) blocks.push(text.slice(from));
   return blocks;
+}
+
+// The pieces of a text that only grows, kept as it grows, so that adding to it costs what is
+// added and never a pass over the whole. Leading white space is dropped, as a trim would.
+export interface GrowingPieces {
+  // Shared by the values grown from one another, append only: this value's finished pieces are
+  // the first `count`.
+  closed: string[];
+  count: number;
+  // The piece being written.
+  open: string;
+  state: ScanState;
+  // A definition was seen: the text stays one piece.
+  whole: boolean;
+  started: boolean;
+}
+
+export const NO_PIECES: GrowingPieces = {
+  closed: [],
+  count: 0,
+  open: '',
+  state: START,
+  whole: false,
+  started: false,
+};
+
+function joined(pieces: GrowingPieces): string {
+  return pieces.closed.slice(0, pieces.count).join('') + pieces.open;
+}
+
+// Adds `text`, which starts at a line start and will never change, and ends at one.
+export function growPieces(pieces: GrowingPieces, text: string): GrowingPieces {
+  const added = pieces.started ? text : text.trimStart();
+  if (!added) return pieces;
+  if (pieces.whole || DEFINITION.test(added)) {
+    return { ...NO_PIECES, closed: [], open: joined(pieces) + added, whole: true, started: true };
+  }
+  const { cuts, state } = scan(added, pieces.state, pieces.open.length > 0);
+  if (cuts.length === 0) return { ...pieces, open: pieces.open + added, state, started: true };
+  const closed =
+    pieces.closed.length === pieces.count ? pieces.closed : pieces.closed.slice(0, pieces.count);
+  let from = 0;
+  cuts.forEach((cut, i) => {
+    closed.push(i === 0 ? pieces.open + added.slice(0, cut) : added.slice(from, cut));
+    from = cut;
+  });
+  return {
+    closed,
+    count: closed.length,
+    open: added.slice(from),
+    state,
+    whole: false,
+    started: true,
+  };
+}
+
+// All pieces once `tail`, the text after the grown part that may still change, is added.
+export function piecesWith(pieces: GrowingPieces, tail: string): string[] {
+  const added = pieces.started ? tail : tail.trimStart();
+  if (pieces.whole || DEFINITION.test(added)) return [joined(pieces) + added];
+  const { cuts } = scan(added, pieces.state, pieces.open.length > 0);
+  const out = pieces.closed.slice(0, pieces.count);
+  let from = 0;
+  cuts.forEach((cut, i) => {
+    out.push(i === 0 ? pieces.open + added.slice(0, cut) : added.slice(from, cut));
+    from = cut;
+  });
+  const last = cuts.length === 0 ? pieces.open + added : added.slice(from);
+  if (last) out.push(last);
+  return out;
 }

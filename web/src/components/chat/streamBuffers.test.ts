@@ -1,10 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import type { ContentItem } from '../../store/messageContents';
 import type { StreamFrame } from '../../types/backend';
+import { splitMarkdownBlocks } from './markdownBlocks';
 import {
   EMPTY_BUFFERS,
   applyContentFrame,
   buildItems,
+  buildLiveItems,
   frameKind,
   type StreamBuffers,
 } from './streamBuffers';
@@ -113,6 +115,42 @@ describe('frames into items', () => {
     expect(buildItems(first)[0].text).toBe('a');
     expect(buildItems(second)[0].text).toBe('ab');
     expect(EMPTY_BUFFERS.toolCalls).toEqual([]);
+  });
+});
+
+describe('the answer while it streams', () => {
+  // The pieces drawn while streaming must be the pieces of the finished text, whatever the
+  // chunking (the last one may still carry white space the finished text trims).
+  it.each([
+    [
+      'headings, lists, fences with blank lines, tags',
+      '\n\n  intro<br/>\n\n# T\n\npara\nline\n\n- a\n\n  more\n\n```ts\nx\n\n<div></div>\n```\n\n' +
+        '> q<span\n\nclass="a"></span>\n\n\n\n1. a\n\n~~~\n\n~~~\nafter `x\n\n<br/>` end\n\n',
+    ],
+    ['a definition keeps the text whole', 'see [x]\n\nmore\n\n[x]: https://x.y/\n\nend'],
+  ])('%s', (_, whole) => {
+    for (let size = 1; size <= 9; size += 2) {
+      let buffers: StreamBuffers = EMPTY_BUFFERS;
+      for (let at = 0; at < whole.length; at += size) {
+        buffers =
+          applyContentFrame(buffers, { type: 'TEXT', text: whole.slice(at, at + size) }) ?? buffers;
+        const live = buildLiveItems(buffers).at(-1);
+        if (!live) continue;
+        const text = buildItems(buffers).at(-1)!.text;
+        const pieces = live.pieces!;
+        const expected = splitMarkdownBlocks(text);
+        expect(pieces.slice(0, -1)).toEqual(expected.slice(0, -1));
+        expect(pieces.at(-1)!.trimEnd()).toBe(expected.at(-1));
+        expect(live.text).toBe(text);
+      }
+    }
+  });
+
+  it('puts the answer in no item until it has more than white space', () => {
+    const blank = applyContentFrame(EMPTY_BUFFERS, { type: 'TEXT', text: ' \n\n \n' })!;
+    expect(buildLiveItems(blank)).toEqual([]);
+    const started = applyContentFrame(blank, { type: 'TEXT', text: 'x' })!;
+    expect(buildLiveItems(started).map((i) => i.pieces)).toEqual([['x']]);
   });
 });
 

@@ -7,6 +7,7 @@ import {
 } from '../../services/cleanStreamText';
 import type { ContentItem } from '../../store/messageContents';
 import type { StreamFrame } from '../../types/backend';
+import { NO_PIECES, growPieces, piecesWith, type GrowingPieces } from './markdownBlocks';
 
 export interface ToolCall {
   text: StreamText;
@@ -18,12 +19,15 @@ export interface ToolCall {
 export interface StreamBuffers {
   reasoning: StreamText;
   answer: StreamText;
+  // The answer's settled part as Markdown pieces, so drawing it never goes over the whole.
+  answerPieces: GrowingPieces;
   toolCalls: ToolCall[];
 }
 
 export const EMPTY_BUFFERS: StreamBuffers = {
   reasoning: EMPTY_STREAM_TEXT,
   answer: EMPTY_STREAM_TEXT,
+  answerPieces: NO_PIECES,
   toolCalls: [],
 };
 
@@ -60,8 +64,12 @@ export function applyContentFrame(
     case 'TEXT': {
       let answer = appendStreamText(buffers.answer, chunk);
       if (!grown(buffers.answer, answer)) return null;
-      if (type === 'COMMAND') answer = appendStreamText(answer, '\n');
-      return { ...buffers, answer };
+      let answerPieces = growPieces(buffers.answerPieces, answer.justSettled);
+      if (type === 'COMMAND') {
+        answer = appendStreamText(answer, '\n');
+        answerPieces = growPieces(answerPieces, answer.justSettled);
+      }
+      return { ...buffers, answer, answerPieces };
     }
     case 'ACTION': {
       // A named tool opens a call even without text, so its result can show "执行完成".
@@ -98,6 +106,33 @@ function trimmedText(text: StreamText): string {
 // Reasoning, then the tool calls in order, then the answer; blank parts are left out, except a
 // named tool call, which shows even before it has a result.
 export function buildItems(buffers: StreamBuffers): ContentItem[] {
+  const items = itemsBeforeAnswer(buffers);
+  const answer = trimmedText(buffers.answer);
+  if (answer) items.push({ type: 'TEXT', text: answer });
+  return items;
+}
+
+// The items of the answer while it streams: its text is drawn from its pieces and put together
+// only when asked for (a copy), as putting together a long answer at every frame costs more
+// than drawing what changed.
+export function buildLiveItems(buffers: StreamBuffers): ContentItem[] {
+  const items = itemsBeforeAnswer(buffers);
+  const { answer, answerPieces } = buffers;
+  const pieces = piecesWith(answerPieces, answer.tailClean);
+  if (pieces.length > 0) {
+    let text: string | undefined;
+    items.push({
+      type: 'TEXT',
+      get text() {
+        return (text ??= trimmedText(answer));
+      },
+      pieces,
+    });
+  }
+  return items;
+}
+
+function itemsBeforeAnswer(buffers: StreamBuffers): ContentItem[] {
   const items: ContentItem[] = [];
   const reasoning = trimmedText(buffers.reasoning);
   if (reasoning) items.push({ type: 'THINK', text: reasoning });
@@ -109,7 +144,5 @@ export function buildItems(buffers: StreamBuffers): ContentItem[] {
     if (call.args !== undefined) item.args = call.args;
     items.push(item);
   }
-  const answer = trimmedText(buffers.answer);
-  if (answer) items.push({ type: 'TEXT', text: answer });
   return items;
 }

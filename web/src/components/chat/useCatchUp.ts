@@ -1,59 +1,49 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 
-// Time a frame may spend on new pieces, and the drawing speed assumed before one is measured.
-const FRAME_BUDGET_MS = 24;
-const FIRST_RATE_CHARS_PER_MS = 100;
+// Time an animation frame may spend drawing new pieces.
+const FRAME_BUDGET_MS = 40;
 
-// How many of `pieces` to draw. All of them at first (a finished text draws at once); when
-// later ones are added, as many as fit in a frame's budget at the drawing speed measured so far
-// (at least one), and the rest in the frames after.
-export function useCatchUp(pieces: string[]): number {
-  const [shown, setShown] = useState(pieces.length);
-  const rate = useRef(FIRST_RATE_CHARS_PER_MS);
-  const mounted = useRef(false);
-  const measure = useRef({ started: 0, chars: 0 });
-  const latest = useRef(pieces.length);
+// How many of `pieces` to draw. All of them at first when the text is finished (it draws at
+// once). Pieces added later, or all of them for a text still growing, are drawn in animation
+// frames, one after another until the frame's time is spent, the rest in the frames after: a
+// long answer arriving at once never holds the page for longer than a frame.
+export function useCatchUp(pieces: string[], growing = false): number {
+  const [shown, setShown] = useState(growing ? 0 : pieces.length);
+  const drawn = useRef(shown);
+  drawn.current = shown;
+  const total = useRef(pieces.length);
+  total.current = pieces.length;
   const frame = useRef<number | null>(null);
-
-  let count = pieces.length;
-  if (count > shown) {
-    let budget = rate.current * FRAME_BUDGET_MS;
-    count = shown;
-    do {
-      budget -= pieces[count].length;
-      count += 1;
-    } while (count < pieces.length && budget >= pieces[count].length);
-  }
-  latest.current = count;
-  // what this drawing costs: the new pieces and the last old one, which may have grown
-  let chars = 0;
-  for (let i = mounted.current ? Math.max(0, Math.min(shown, count) - 1) : 0; i < count; i++) {
-    chars += pieces[i].length;
-  }
-  measure.current = { started: performance.now(), chars };
-
-  useLayoutEffect(() => {
-    mounted.current = true;
-    const spent = performance.now() - measure.current.started;
-    if (spent >= 2 && measure.current.chars > 0) {
-      rate.current = Math.max(1, (rate.current + measure.current.chars / spent) / 2);
-    }
-  });
+  const drawing = useRef(false);
+  const alive = useRef(true);
 
   useEffect(() => {
-    if (count === shown || frame.current !== null) return;
-    frame.current = requestAnimationFrame(() => {
+    if (drawing.current || frame.current !== null || shown >= pieces.length) return;
+    const draw = () => {
       frame.current = null;
-      // drawn in this frame, not whenever a scheduled render gets its turn
-      flushSync(() => setShown(latest.current));
-    });
-  }, [count, shown]);
+      const end = performance.now() + FRAME_BUDGET_MS;
+      drawing.current = true;
+      try {
+        do {
+          // drawn in this frame, not whenever a scheduled render gets its turn
+          flushSync(() => setShown(drawn.current + 1));
+        } while (alive.current && drawn.current < total.current && performance.now() < end);
+      } finally {
+        drawing.current = false;
+      }
+      if (alive.current && drawn.current < total.current)
+        frame.current = requestAnimationFrame(draw);
+    };
+    frame.current = requestAnimationFrame(draw);
+  }, [shown, pieces.length]);
+
   useEffect(
     () => () => {
+      alive.current = false;
       if (frame.current !== null) cancelAnimationFrame(frame.current);
     },
     [],
   );
-  return count;
+  return Math.min(shown, pieces.length);
 }

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { isTemporaryId, type CurrentConversation } from '../../hooks/useSessions';
 import { ChatSocketClient } from '../../services/chatSocket';
 import { registerModel, selectModel } from '../../services/modelRegistration';
@@ -25,6 +26,7 @@ import {
   EMPTY_BUFFERS,
   applyContentFrame,
   buildItems,
+  buildLiveItems,
   frameKind,
   type StreamBuffers,
 } from './streamBuffers';
@@ -146,7 +148,7 @@ export function useChatFlow(options: ChatFlowOptions) {
   const paintNow = (ex: Exchange) => {
     if (ex.paint === null) return;
     cancelPaint(ex);
-    const items = buildItems(ex.buffers);
+    const items = buildLiveItems(ex.buffers);
     if (items.length > 0) showLive(ex, liveMessage(ex, items), false);
   };
 
@@ -217,7 +219,9 @@ export function useChatFlow(options: ChatFlowOptions) {
           ex.paint = requestAnimationFrame(() => {
             ex.paint = null;
             if (exchange.current !== ex) return;
-            showLive(ex, liveMessage(ex, buildItems(ex.buffers)), false);
+            // Rendered in this frame: a scheduled render waits behind every socket message
+            // already queued, so a fast stream would show nothing until it ends.
+            flushSync(() => showLive(ex, liveMessage(ex, buildLiveItems(ex.buffers)), false));
             scroll();
           });
         }
@@ -388,7 +392,7 @@ export function useChatFlow(options: ChatFlowOptions) {
         const list = rows.map((row) => toChatMessage(row, nextId()));
         // Back to a conversation whose answer is still streaming: its live part shows again.
         const ex = exchange.current;
-        const live = ex && ex.conversationId === conversationId ? buildItems(ex.buffers) : [];
+        const live = ex && ex.conversationId === conversationId ? buildLiveItems(ex.buffers) : [];
         if (ex && live.length > 0) list.push(liveMessage(ex, live));
         setMessages(list);
         scroll();
