@@ -41,6 +41,16 @@ const USUAL_TEXT_OPTIONS: editor.IEditorOptions = {
 };
 const isLarge = (model: editor.ITextModel) => model.getValueLength() > LARGE_TEXT_LENGTH;
 
+// Set before the model is shown: the helpers a large text turns off would do their first pass
+// over the whole text as it attaches.
+function showModel(ed: editor.IStandaloneCodeEditor, model: editor.ITextModel, file: EditorFile) {
+  ed.updateOptions({
+    readOnly: file.readOnly === true,
+    ...(isLarge(model) ? LARGE_TEXT_OPTIONS : USUAL_TEXT_OPTIONS),
+  });
+  if (ed.getModel() !== model) ed.setModel(model);
+}
+
 const OPTIONS: editor.IStandaloneEditorConstructionOptions = {
   fontSize: 14,
   fontFamily: "'Fira Code', 'Cascadia Code', 'Consolas', monospace",
@@ -108,7 +118,7 @@ export function CodeEditor({
     decorations.current = ed.createDecorationsCollection();
     // The wrapper starts with a model of its own; each file gets one by its path instead.
     const initial = ed.getModel();
-    ed.setModel(modelFor(monaco, file));
+    showModel(ed, modelFor(monaco, file), file);
     if (initial && initial.uri.scheme !== 'file') initial.dispose();
 
     // Saves the file that is active at the key press.
@@ -147,14 +157,12 @@ export function CodeEditor({
         if (unsynced.current.has(shownPath)) syncNow(shownPath);
       }
       decorations.current?.clear();
-      ed.setModel(model);
+      showModel(ed, model, file);
       const state = viewStateOf(file.path);
       if (state) ed.restoreViewState(state);
+    } else {
+      showModel(ed, model, file);
     }
-    ed.updateOptions({
-      readOnly: file.readOnly === true,
-      ...(isLarge(model) ? LARGE_TEXT_OPTIONS : USUAL_TEXT_OPTIONS),
-    });
     onLineCount(model.getLineCount());
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [ready, file.path, file.readOnly]);
