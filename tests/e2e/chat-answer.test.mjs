@@ -2,7 +2,7 @@
 // Markdown and code in both themes; raw HTML and links in an answer.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { click, key, launch, pointOn, shot, type } from './harness.mjs';
+import { clickIn, key, launch, pointOn, shot, type } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const wire = 'http://127.0.0.1:4808';
@@ -43,7 +43,7 @@ describe('chat answers and the composer', () => {
       [selector],
       { what: selector, left: 40 },
     );
-    click(at.x, at.y);
+    await clickIn(app, at.x, at.y);
   };
   // finished answers: those with their metadata line
   const answers = () =>

@@ -1,6 +1,6 @@
 // What the chat e2e tests share: the stand-in back end's controls and typing into the real
 // composer.
-import { click, key, pointOnSelector, type } from './harness.mjs';
+import { clickIn, key, pointOnSelector, type } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const BACKEND = 'http://127.0.0.1:4808';
@@ -29,7 +29,7 @@ export async function connected(app) {
 
 export async function clickOn(app, selector) {
   const { x, y } = await pointOnSelector(app, selector, { timeout: 20000 });
-  click(x, y);
+  await clickIn(app, x, y);
 }
 
 // Real keystrokes into the composer, then Enter.

@@ -6,7 +6,17 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appWindow, click, key, launch, move, shot, type } from './harness.mjs';
+import {
+  appWindow,
+  click,
+  clickIn,
+  key,
+  launch,
+  move,
+  pointOnSelector,
+  shot,
+  type,
+} from './harness.mjs';
 import { openFileInApp, openFolderInApp, openFromExplorer, showEditor } from './editor-open.mjs';
 import { sleep, waitFor } from './webdriver.mjs';
 
@@ -61,8 +71,7 @@ async function closeMenus() {
 async function clickLineEnd(line) {
   await closeMenus();
   const lines = await rect('.editor-content .lines-content .view-lines');
-  click(lines.x + 40, lines.y + 19 * (line - 1) + 9);
-  await sleep(200);
+  await clickIn(run.app, lines.x + 40, lines.y + 19 * (line - 1) + 9);
   key('End');
 }
 
@@ -199,11 +208,11 @@ describe('editing a file of the repository', () => {
     await waitFor(async () => (await tabText()).includes('●'), 5000, 'the modified mark');
     await sleep(500);
     const closeTab = async () => {
-      const tab = await rect('.editor-tab.active');
-      move(tab.x + tab.w / 2, tab.y + tab.h / 2);
-      await sleep(300);
-      const button = await rect('.editor-tab.active .tab-close');
-      click(button.x + button.w / 2, button.y + button.h / 2);
+      // the close button is hidden until the pointer is over the tab
+      const tab = await pointOnSelector(run.app, '.editor-tab.active');
+      move(tab.x, tab.y);
+      const button = await pointOnSelector(run.app, '.editor-tab.active .tab-close');
+      click(button.x, button.y);
       await waitFor(
         () => run.app.exec(`return !!document.querySelector('.close-tab-dialog');`),
         5000,
@@ -211,11 +220,7 @@ describe('editing a file of the repository', () => {
       );
     };
     const choose = async (label) => {
-      const button = await run.app.exec(
-        `const b = [...document.querySelectorAll('.close-tab-dialog button')].find((e) => e.textContent === arguments[0]);
-         const r = b.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
-        [label],
-      );
+      const button = await pointOnSelector(run.app, '.close-tab-dialog button', { text: label });
       click(button.x, button.y);
       await waitFor(
         () => run.app.exec(`return !document.querySelector('.close-tab-dialog');`),

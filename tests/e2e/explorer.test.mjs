@@ -101,7 +101,7 @@ describe('the explorer', () => {
     const bottom = await exec(`const r = document.querySelector('.project-tree-content').getBoundingClientRect(); return r.bottom;`);
     click(x, Math.max(y, bottom - 3), { button: 3 });
     await clickOn('.context-menu .dropdown-item-label', '新建文件');
-    await until(`return document.querySelector('.rename-input')?.value === 'untitled';`, 'the name field');
+    await until(`return document.activeElement?.matches('.rename-input') && document.activeElement.value === 'untitled';`, 'the name field, focused');
     assert.ok(existsSync(join(project, 'untitled')));
     key('ctrl+a');
     type('笔记.md');
@@ -113,7 +113,7 @@ describe('the explorer', () => {
 
   test('a rename onto an existing name is refused and the other file is untouched', async () => {
     await menuOnRow('a.txt', '重命名');
-    await until(`return document.querySelector('.rename-input')?.value === 'a.txt';`, 'the name field');
+    await until(`return document.activeElement?.matches('.rename-input') && document.activeElement.value === 'a.txt';`, 'the name field, focused');
     key('ctrl+a');
     type('b.txt');
     key('Return');

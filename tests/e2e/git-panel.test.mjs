@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { click, launch, move, pointOn, shot, type } from './harness.mjs';
+import { click, clickIn, launch, move, pointOn, shot, type } from './harness.mjs';
 import { centreOf, openProjectAtStart } from './seed-project.mjs';
 import { waitFor } from './webdriver.mjs';
 
@@ -45,7 +45,7 @@ describe('git panel', () => {
   const until = (what, check) => waitFor(check, 15000, what);
   const clickOn = async (selector) => {
     const { x, y } = await centreOf(run.app, selector);
-    click(x, y);
+    await clickIn(run.app, x, y);
   };
   // The action buttons of a file show while the pointer is over its row.
   const fileButton = async (path, title) => {

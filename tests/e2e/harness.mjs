@@ -12,6 +12,8 @@
 //   move(x, y), click(x, y, { button = 1, repeat = 1 }), key(...keys), type(text)
 //       real pointer and keyboard input at coordinates inside the application window (CSS pixels
 //       of the page); keys in xdotool names ("ctrl+s", "Return"); type() takes any Unicode text.
+//   await clickIn(app, x, y, options?)
+//       click(), returning once the page has seen the release: use it before keys.
 //   await pointOn(app, find, args?, { what?, left?, timeout? })
 //       where to press an element, once a press there lands on it: `find` is a script body that
 //       returns the element (given args); the point is its centre, or `left` px in from its left.
@@ -73,6 +75,26 @@ export function move(x, y) {
 export function click(x, y, { button = 1, repeat = 1 } = {}) {
   move(x, y);
   xdotool('click', '--repeat', String(repeat), String(button));
+}
+
+// A click the page has taken in before the call returns. The web view passes pointer and key
+// events to the page on queues of their own, so on a busy machine keys sent right after a bare
+// click can reach the page first (and type where the caret was before the click).
+export async function clickIn(app, x, y, options = {}) {
+  const seen = () =>
+    app.exec(`if (window.__whReleases === undefined) {
+        window.__whReleases = 0;
+        addEventListener('mouseup', () => window.__whReleases++, true);
+      }
+      return window.__whReleases;`);
+  const before = await seen();
+  click(x, y, options);
+  const after = before + (options.repeat ?? 1);
+  await waitFor(
+    async () => (await seen()) >= after,
+    15000,
+    `the page to take the click at ${x},${y}`,
+  );
 }
 
 // Without a window manager the window is focused by hand before keys go to it.

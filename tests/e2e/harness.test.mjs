@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { click, key, launch, move, pointOnSelector, shot, type } from './harness.mjs';
+import { clickIn, key, launch, move, pointOnSelector, shot, type } from './harness.mjs';
 
 test('launch, click and type at window coordinates, capture the display', async () => {
   const run = await launch({ prefix: 'wh-e2e-harness-' });
@@ -13,7 +13,7 @@ test('launch, click and type at window coordinates, capture the display', async 
       input.id = 'wh-e2e-input';
       Object.assign(input.style, { position: 'fixed', left: '40px', top: '40px', width: '200px', height: '30px', zIndex: 99999 });
       document.body.appendChild(input);`);
-    click(60, 55);
+    await clickIn(run.app, 60, 55);
     type('ok 中文');
     key('BackSpace');
     assert.equal(
@@ -34,7 +34,10 @@ test('launch, click and type at window coordinates, capture the display', async 
     await assert.rejects(hidden, /nothing drawn where a press would land on #wh-e2e-row button/);
     move(400, 55);
     const shown = await pointOnSelector(run.app, '#wh-e2e-row button');
-    assert.ok(shown.x > 300 && shown.x < 500 && shown.y > 40 && shown.y < 70, JSON.stringify(shown));
+    assert.ok(
+      shown.x > 300 && shown.x < 500 && shown.y > 40 && shown.y < 70,
+      JSON.stringify(shown),
+    );
     // nor while something else covers it
     await run.app.exec(`const cover = document.createElement('div');
       Object.assign(cover.style, { position: 'fixed', left: '0', top: '0', width: '100%', height: '100%', zIndex: 100000 });

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
-import { appWindow, key, launch, pointOnSelector, shot, type } from './harness.mjs';
+import { appWindow, clickIn, key, launch, pointOnSelector, shot, type } from './harness.mjs';
 import { sleep, waitFor } from './webdriver.mjs';
 
 const xdotool = (...args) =>
@@ -44,15 +44,17 @@ before(async () => {
 after(async () => run?.close());
 
 async function send(text) {
-  const { x: left, y: top } = await pointOnSelector(run.app, '.message-input', { left: 20 });
-  const g = xdotool('getwindowgeometry', '--shell', appWindow());
-  const x = Number(g.match(/^X=(-?\d+)$/m)[1]);
-  const y = Number(g.match(/^Y=(-?\d+)$/m)[1]);
-  xdotool('mousemove', String(x + left), String(y + top));
-  xdotool('click', '1');
-  await sleep(300);
+  const { x, y } = await pointOnSelector(run.app, '.message-input', { left: 20 });
+  await clickIn(run.app, x, y);
   type(text);
-  await sleep(300);
+  await waitFor(
+    () =>
+      run.app.exec(`return document.querySelector('.message-input').value === arguments[0];`, [
+        text,
+      ]),
+    10000,
+    'the typed text',
+  );
   key('Return');
 }
 

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { click, key, launch, pointOn, shot, type } from './harness.mjs';
+import { clickIn, key, launch, pointOn, shot, type } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
 // The centre of the first shown element matching the selector whose text contains `text`.
@@ -20,7 +20,7 @@ function centreOf(app, selector, text = '') {
 
 async function press(app, selector, text = '') {
   const { x, y } = await centreOf(app, selector, text);
-  click(x, y);
+  await clickIn(app, x, y);
 }
 
 const textOf = (app, selector) =>

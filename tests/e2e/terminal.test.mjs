@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appWindow, click, launch, shot, type } from './harness.mjs';
+import { appWindow, click, clickIn, launch, shot, type } from './harness.mjs';
 import { centreOf, openProjectAtStart } from './seed-project.mjs';
 import { waitFor } from './webdriver.mjs';
 
@@ -33,7 +33,7 @@ describe('terminal panel', () => {
     });
   const focusTerminal = async () => {
     const { x, y } = await centreOf(run.app, '.terminal-body');
-    click(x, y);
+    await clickIn(run.app, x, y);
   };
   const typeLine = async (text) => {
     await focusTerminal();
