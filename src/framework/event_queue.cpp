@@ -1,14 +1,52 @@
 #include "framework/event_queue.hpp"
 
-namespace wh {
+#include <string_view>
 
-EventQueue::EventQueue(std::size_t max_bytes, std::size_t batch_bytes, std::function<void()> schedule)
+namespace wh {
+namespace {
+// The length of `["name","` when `pair` is [name, text] with a non-empty text, else 0.
+std::size_t text_head_of(std::string_view pair) {
+  if (pair.size() < 2 || pair[0] != '[' || pair[1] != '"') return 0;
+  std::size_t i = 2;
+  while (i < pair.size() && pair[i] != '"') i += pair[i] == '\\' ? 2 : 1;
+  if (i + 2 >= pair.size() || pair[i + 1] != ',' || pair[i + 2] != '"') return 0;
+  const std::size_t head = i + 3;
+  if (pair.size() < head + 3 || !pair.ends_with("\"]")) return 0;
+  return head;
+}
+}  // namespace
+
+EventQueue::EventQueue(std::size_t max_bytes, std::size_t batch_bytes,
+                       std::function<void()> schedule)
     : max_bytes_(max_bytes), batch_bytes_(batch_bytes), schedule_(std::move(schedule)) {}
 
 void EventQueue::push(std::string pair, EventWithdrawn withdrawn) {
   enqueue(std::move(pair), std::move(withdrawn), true);
 }
-void EventQueue::push_now(std::string pair) { enqueue(std::move(pair), {}, false); }
+void EventQueue::push_now(std::string pair) {
+  enqueue(std::move(pair), {}, false);
+}
+
+bool EventQueue::claim_flush() {
+  if (!page_ready_ || held_ || in_flight_ || scheduled_ || pending_.empty()) return false;
+  scheduled_ = true;
+  return true;
+}
+
+bool EventQueue::join_last(Pending& event) {
+  if (pending_.empty() || !event.withdrawn || event.text_head == 0) return false;
+  auto& last = pending_.back();
+  if (last.withdrawn.get() != event.withdrawn.get() || last.text_head != event.text_head)
+    return false;
+  const std::string_view head(event.pair.data(), event.text_head);
+  if (!last.pair.starts_with(head)) return false;
+  const std::size_t body = event.pair.size() - event.text_head;  // text and the closing "]
+  if (last.pair.size() + body - 2 > batch_bytes_) return false;
+  last.pair.resize(last.pair.size() - 2);
+  last.pair.append(event.pair, event.text_head);
+  bytes_ += body - 2;
+  return true;
+}
 
 void EventQueue::enqueue(std::string pair, EventWithdrawn withdrawn, bool wait) {
   bool schedule = false;
@@ -18,21 +56,23 @@ void EventQueue::enqueue(std::string pair, EventWithdrawn withdrawn, bool wait) 
     // Back-pressure on the producer (a terminal reader) instead of unbounded memory.
     if (wait) space_.wait(lock, [&] { return closed_ || bytes_ < max_bytes_ || event.dropped(); });
     if (closed_ || event.dropped()) return;
-    bytes_ += event.pair.size();
-    pending_.push_back(std::move(event));
-    if (page_ready_ && !held_ && !scheduled_) scheduled_ = schedule = true;
+    if (event.withdrawn) event.text_head = text_head_of(event.pair);
+    if (!join_last(event)) {
+      bytes_ += event.pair.size();
+      pending_.push_back(std::move(event));
+    }
+    schedule = claim_flush();
   }
   if (schedule) schedule_();
 }
 
-std::string EventQueue::take_batch_script(bool& more) {
+std::string EventQueue::take_batch_script() {
   std::string script;
   {
     std::lock_guard lock(mutex_);
     scheduled_ = false;
-    more = false;
     // Producers still wake below: one waiting for space may have been withdrawn meanwhile.
-    if (!page_ready_ || held_ || pending_.empty()) {
+    if (!page_ready_ || held_ || in_flight_ || pending_.empty()) {
       space_.notify_all();
       return script;
     }
@@ -55,11 +95,21 @@ std::string EventQueue::take_batch_script(bool& more) {
     }
     script += "]);";
     if (first) script.clear();  // everything that waited was withdrawn
-    more = !pending_.empty();
-    if (more) scheduled_ = true;
+    in_flight_ = !first;
   }
   space_.notify_all();
   return script;
+}
+
+void EventQueue::batch_done(bool held) {
+  bool schedule = false;
+  {
+    std::lock_guard lock(mutex_);
+    in_flight_ = false;
+    held_ = held;
+    schedule = claim_flush();
+  }
+  if (schedule) schedule_();
 }
 
 void EventQueue::set_page_ready(bool ready) {
@@ -67,7 +117,9 @@ void EventQueue::set_page_ready(bool ready) {
   {
     std::lock_guard lock(mutex_);
     page_ready_ = ready;
-    if (ready && !held_ && !pending_.empty() && !scheduled_) scheduled_ = schedule = true;
+    // A batch the old document was given is answered, if at all, by nobody who reads on.
+    if (!ready) in_flight_ = false;
+    schedule = claim_flush();
   }
   if (schedule) schedule_();
 }
@@ -77,7 +129,7 @@ void EventQueue::set_held(bool held) {
   {
     std::lock_guard lock(mutex_);
     held_ = held;
-    if (!held && page_ready_ && !pending_.empty() && !scheduled_) scheduled_ = schedule = true;
+    schedule = claim_flush();
   }
   if (schedule) schedule_();
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Events on their way to the page. Any thread pushes; the main loop takes them in batches, so
-// that one script evaluation carries many events. Events wait while the page is not listening.
+// that one script evaluation carries many events. Events wait while the page is not listening,
+// and only one batch is on its way at a time: the next goes once the page has answered the last,
+// so a page that falls behind (a terminal drawing a flood) never has more than one batch in
+// flight beside what it asked for.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -22,13 +25,18 @@ class EventQueue {
   EventQueue(std::size_t max_bytes, std::size_t batch_bytes, std::function<void()> schedule);
 
   // One serialised [event, payload] pair. Waits while the queue is full and the page reads it;
-  // drops the event once the queue is closed.
+  // drops the event once the queue is closed. A text payload joins the one queued just before
+  // it when both come from the same sender (the same non-null `withdrawn`) under the same name,
+  // up to the batch size, so a stream reaches the page in few, large events. An empty text is
+  // a marker of its own and never joins.
   void push(std::string pair, EventWithdrawn withdrawn = {});
   // The same without waiting, for the main thread, which is the one that drains the queue.
   void push_now(std::string pair);
-  // The script for the next batch, or empty when nothing can go now. Also tells whether more
-  // remains for another flush.
-  std::string take_batch_script(bool& more);
+  // The script for the next batch, or empty when nothing can go now. A batch handed out is in
+  // flight until batch_done.
+  std::string take_batch_script();
+  // The page has run the last batch; `held` is its answer: it wants a pause.
+  void batch_done(bool held);
   void set_page_ready(bool ready);
   // The page asks for a pause while it works through what it has (a terminal drawing a flood):
   // nothing is handed over, and once the queue is full the producers wait.
@@ -42,15 +50,19 @@ class EventQueue {
   struct Pending {
     std::string pair;
     EventWithdrawn withdrawn;
+    std::size_t text_head = 0;  // length of `["name","` when the payload is a non-empty text
     bool dropped() const { return withdrawn && withdrawn->load(std::memory_order_acquire); }
   };
   std::deque<Pending> pending_;
   std::size_t bytes_ = 0;
   const std::size_t max_bytes_, batch_bytes_;
-  bool page_ready_ = false, held_ = false, scheduled_ = false, closed_ = false;
+  bool page_ready_ = false, held_ = false, in_flight_ = false, scheduled_ = false, closed_ = false;
   std::function<void()> schedule_;
 
   void enqueue(std::string pair, EventWithdrawn withdrawn, bool wait);
+  bool join_last(Pending& event);
+  // Marks a flush scheduled when one may go now; true when the caller must schedule it.
+  bool claim_flush();
 };
 
 }  // namespace wh

@@ -14,9 +14,12 @@
 
 namespace wh {
 namespace {
-constexpr std::size_t kEventQueueBytes = 16 * 1024 * 1024;
-// One evaluation carries about this much; larger batches gain little and delay input.
-constexpr std::size_t kEventBatchBytes = 512 * 1024;
+// Small on purpose: what waits here is drawn before anything typed after it (a Ctrl+C in a
+// flood), and a full queue stops the terminal's reader, so the program in it waits.
+constexpr std::size_t kEventQueueBytes = 1024 * 1024;
+// One evaluation carries about this much. A terminal flood arrives as one text of this size
+// per batch: smaller ones cost the page a script run and a drawing per piece.
+constexpr std::size_t kEventBatchBytes = 1024 * 1024;
 
 std::string not_found(std::string_view name) {
   return "command " + std::string(name) + " not found";
@@ -244,25 +247,28 @@ gboolean poll_hold(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// The page answers each batch with whether it wants the events held back for now.
+// The page answers each batch with whether it wants the events held back for now; the next
+// batch goes only after that answer.
 void on_batch_delivered(GObject* view, GAsyncResult* result, gpointer data) {
   auto& st = *static_cast<WindowApp::State*>(data);
-  if (!answered_true(view, result) || st.hold_polling) return;
+  const bool held = answered_true(view, result);
+  st.events->batch_done(held);
+  if (!held || st.hold_polling || st.webview == nullptr) return;
   st.hold_polling = true;
-  st.events->set_held(true);
   g_timeout_add(kHoldPollMs, poll_hold, &st);
 }
 
 gboolean flush_events(gpointer data) {
   auto& st = *static_cast<WindowApp::State*>(data);
-  bool more = false;
-  const auto script = st.events->take_batch_script(more);
-  if (!script.empty() && st.webview != nullptr) {
-    webkit_web_view_evaluate_javascript(st.webview, script.data(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, on_batch_delivered, &st);
+  const auto script = st.events->take_batch_script();
+  if (script.empty()) return G_SOURCE_REMOVE;
+  if (st.webview == nullptr) {
+    st.events->batch_done(false);
+    return G_SOURCE_REMOVE;
   }
-  return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  webkit_web_view_evaluate_javascript(st.webview, script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, on_batch_delivered, &st);
+  return G_SOURCE_REMOVE;
 }
 
 WebKitWebContext* make_web_context(WindowApp::State& st) {

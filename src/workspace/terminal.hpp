@@ -54,7 +54,7 @@ std::expected<void, std::string> terminal_resize(TerminalSlot& slot, std::uint16
                                                  std::uint16_t cols);
 std::expected<void, std::string> terminal_kill(TerminalSlot& slot);
 
-// The reader thread's body: one event per read of at most 4096 bytes, a character split
+// The reader thread's body: one event per read of at most 64 KiB, a character split
 // between reads carried over to the next, and "" once when the output ends. Stops silently
 // on a read error or once the gate is closed.
 void forward_terminal_output(AppHandle app, PtyReader reader,

@@ -1,12 +1,13 @@
-#include <array>
 #include <cstring>
+#include <vector>
 
 #include "platform/utf8.hpp"
 #include "workspace/terminal.hpp"
 
 namespace wh {
 namespace {
-constexpr std::size_t kReadSize = 4096;
+// Large reads: a flood then costs few system calls and few events on its way to the page.
+constexpr std::size_t kReadSize = 64 * 1024;
 // The longest unfinished character a read can end in.
 constexpr std::size_t kMaxCarry = 3;
 
@@ -25,7 +26,7 @@ bool emit_unless_closed(const AppHandle& app, const std::shared_ptr<const Termin
 
 void forward_terminal_output(AppHandle app, PtyReader reader,
                              std::shared_ptr<const TerminalOutputGate> gate) {
-  std::array<char, kMaxCarry + kReadSize> buffer;
+  std::vector<char> buffer(kMaxCarry + kReadSize);
   std::size_t carried = 0;
   for (;;) {
     const auto got = reader.read(buffer.data() + carried, kReadSize);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "framework/event_queue.hpp"
 #include "framework/navigation_rules.hpp"
@@ -51,24 +52,42 @@ TEST(Navigation, OnlyThePageOriginLoads) {
   const auto origin = "wrenhaven://localhost";
   const Case cases[] = {
       {{.uri = "wrenhaven://localhost/", .page_origin = origin}, NavigationVerdict::Allow},
-      {{.uri = "wrenhaven://localhost/index.html#x", .page_origin = origin}, NavigationVerdict::Allow},
+      {{.uri = "wrenhaven://localhost/index.html#x", .page_origin = origin},
+       NavigationVerdict::Allow},
       // Leaving for a blank document would leave the window empty, with the bridge still there.
       {{.uri = "about:blank", .page_origin = origin}, NavigationVerdict::Refuse},
       {{.uri = "about:srcdoc", .page_origin = origin}, NavigationVerdict::Refuse},
       {{.uri = "wrenhaven://localhost.evil/", .page_origin = origin}, NavigationVerdict::Refuse},
       {{.uri = "https://x.test/", .page_origin = origin}, NavigationVerdict::Refuse},
-      {{.uri = "https://x.test/", .page_origin = origin, .new_window = true, .link_click = true,
+      {{.uri = "https://x.test/",
+        .page_origin = origin,
+        .new_window = true,
+        .link_click = true,
         .mouse_button = 1},
        NavigationVerdict::OpenExternally},
-      {{.uri = "mailto:a@b", .page_origin = origin, .link_click = true, .mouse_button = 1, .ctrl = true},
+      {{.uri = "mailto:a@b",
+        .page_origin = origin,
+        .link_click = true,
+        .mouse_button = 1,
+        .ctrl = true},
        NavigationVerdict::OpenExternally},
-      {{.uri = "https://x.test/", .page_origin = origin, .link_click = true, .mouse_button = 1,
-        .shift = true, .alt = true},
+      {{.uri = "https://x.test/",
+        .page_origin = origin,
+        .link_click = true,
+        .mouse_button = 1,
+        .shift = true,
+        .alt = true},
        NavigationVerdict::Refuse},
-      {{.uri = "https://x.test/", .page_origin = origin, .new_window = true, .link_click = true,
+      {{.uri = "https://x.test/",
+        .page_origin = origin,
+        .new_window = true,
+        .link_click = true,
         .mouse_button = 2},
        NavigationVerdict::Refuse},
-      {{.uri = "file:///etc/passwd", .page_origin = origin, .new_window = true, .link_click = true,
+      {{.uri = "file:///etc/passwd",
+        .page_origin = origin,
+        .new_window = true,
+        .link_click = true,
         .mouse_button = 1},
        NavigationVerdict::Refuse},
       {{.uri = "wrenhaven://localhost/", .page_origin = origin, .new_window = true},
@@ -95,28 +114,43 @@ TEST(PathRules, PosixArithmetic) {
   EXPECT_EQ(path_resolve({"x", "y"}, "/home/u"), "/home/u/x/y");
 }
 
-TEST(EventQueue, HoldsUntilReadyAndBatches) {
+TEST(EventQueue, HoldsUntilReadyAndBatchesOneAtATime) {
   int scheduled = 0;
   EventQueue queue(1 << 20, 10, [&] { ++scheduled; });
   queue.push(R"(["e","a"])");
   EXPECT_EQ(scheduled, 0);  // held: the page does not listen yet
-  bool more = false;
-  EXPECT_EQ(queue.take_batch_script(more), "");
+  EXPECT_EQ(queue.take_batch_script(), "");
   queue.set_page_ready(true);
   EXPECT_EQ(scheduled, 1);
   queue.push(R"(["e","b"])");
   EXPECT_EQ(scheduled, 1);  // one flush already pending
   // Batches hold at least one event and stop at the byte budget.
-  const auto first = queue.take_batch_script(more);
+  const auto first = queue.take_batch_script();
   EXPECT_NE(first.find(R"(["e","a"])"), std::string::npos);
   EXPECT_EQ(first.find(R"(["e","b"])"), std::string::npos);
-  EXPECT_TRUE(more);
-  const auto second = queue.take_batch_script(more);
-  EXPECT_NE(second.find(R"(["e","b"])"), std::string::npos);
-  EXPECT_FALSE(more);
+  // Nothing more goes until the page has answered the batch in flight.
+  queue.push(R"(["e","c"])");
+  EXPECT_EQ(scheduled, 1);
+  EXPECT_EQ(queue.take_batch_script(), "");
+  queue.batch_done(false);
+  EXPECT_EQ(scheduled, 2);
+  EXPECT_NE(queue.take_batch_script().find(R"(["e","b"])"), std::string::npos);
+  // A page that answers "held" gets nothing until it lets go.
+  queue.batch_done(true);
+  EXPECT_EQ(scheduled, 2);
+  EXPECT_EQ(queue.take_batch_script(), "");
+  queue.set_held(false);
+  EXPECT_EQ(scheduled, 3);
+  EXPECT_NE(queue.take_batch_script().find(R"(["e","c"])"), std::string::npos);
+  // A new document forgets the batch the old one was given.
+  queue.push(R"(["e","d"])");
+  queue.set_page_ready(false);
+  queue.set_page_ready(true);
+  EXPECT_NE(queue.take_batch_script().find(R"(["e","d"])"), std::string::npos);
   queue.close();
-  queue.push(R"(["e","c"])");  // dropped, never blocks
-  EXPECT_EQ(queue.take_batch_script(more), "");
+  queue.push(R"(["e","e"])");  // dropped, never blocks
+  queue.batch_done(false);
+  EXPECT_EQ(queue.take_batch_script(), "");
 }
 
 TEST(EventQueue, DropsWithdrawnEventsThatHaveNotGoneYet) {
@@ -130,32 +164,66 @@ TEST(EventQueue, DropsWithdrawnEventsThatHaveNotGoneYet) {
   queue.push(R"(["t","old 3"])", old_terminal);  // after the withdrawal: never queued
   auto new_terminal = std::make_shared<std::atomic<bool>>(false);
   queue.push(R"(["t","new"])", new_terminal);
-  bool more = true;
-  EXPECT_EQ(queue.take_batch_script(more),
+  EXPECT_EQ(queue.take_batch_script(),
             R"(window.__WRENHAVEN_INTERNALS__&&window.__WRENHAVEN_INTERNALS__.deliver()"
             R"([["other","kept"],["t","new"]]);)");
-  EXPECT_FALSE(more);
+  queue.batch_done(false);
 
-  // A batch of nothing but withdrawn events delivers nothing at all.
+  // A batch of nothing but withdrawn events delivers nothing at all, and leaves none in flight.
   queue.push(R"(["t","late"])", new_terminal);
   new_terminal->store(true);
-  EXPECT_EQ(queue.take_batch_script(more), "");
-  EXPECT_FALSE(more);
+  EXPECT_EQ(queue.take_batch_script(), "");
+  queue.push(R"(["other","next"])");
+  EXPECT_NE(queue.take_batch_script().find("next"), std::string::npos);
 }
 
-TEST(EventQueue, AHeldPageGetsNothingUntilReleased) {
-  int scheduled = 0;
-  EventQueue queue(1 << 20, 1 << 10, [&] { ++scheduled; });
-  queue.set_page_ready(true);
-  queue.set_held(true);
-  queue.push(R"(["t","a"])");
-  bool more = true;
-  EXPECT_EQ(queue.take_batch_script(more), "");
-  EXPECT_FALSE(more);
-  EXPECT_EQ(scheduled, 0);
-  queue.set_held(false);
-  EXPECT_EQ(scheduled, 1);
-  EXPECT_NE(queue.take_batch_script(more).find(R"(["t","a"])"), std::string::npos);
+// What one batch holds after the pushes of each row, in order: consecutive texts of one sender
+// under one name become one event; anything else stays as it was pushed.
+TEST(EventQueue, JoinsConsecutiveTextsOfOneSender) {
+  auto a = std::make_shared<std::atomic<bool>>(false);
+  auto b = std::make_shared<std::atomic<bool>>(false);
+  struct Push {
+    const char* pair;
+    EventWithdrawn from;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Push> pushes;
+    const char* batch;
+  };
+  const std::vector<Case> cases = {
+      {"one sender",
+       {{R"(["t","ab"])", a}, {R"(["t","c\"d"])", a}, {R"(["t","e\\"])", a}},
+       R"([["t","abc\"de\\"]])"},
+      {"two senders", {{R"(["t","x"])", a}, {R"(["t","y"])", b}}, R"([["t","x"],["t","y"]])"},
+      {"no sender", {{R"(["t","x"])", {}}, {R"(["t","y"])", {}}}, R"([["t","x"],["t","y"]])"},
+      {"two names", {{R"(["t","x"])", a}, {R"(["u","y"])", a}}, R"([["t","x"],["u","y"]])"},
+      {"another event between",
+       {{R"(["t","x"])", a}, {R"(["w",1])", {}}, {R"(["t","y"])", a}},
+       R"([["t","x"],["w",1],["t","y"]])"},
+      {"the empty end marker",
+       {{R"(["t","x"])", a}, {R"(["t",""])", a}, {R"(["t","y"])", a}},
+       R"([["t","x"],["t",""],["t","y"]])"},
+      {"not a text",
+       {{R"(["t",{"s":"x"}])", a}, {R"(["t","y"])", a}, {R"(["t",[1]])", a}},
+       R"([["t",{"s":"x"}],["t","y"],["t",[1]]])"},
+      {"up to the batch size",
+       {{R"(["t","0123456789"])", a}, {R"(["t","0123456789"])", a}, {R"(["t","012"])", a}},
+       R"([["t","01234567890123456789"],["t","012"]])"},
+  };
+  for (const auto& c : cases) {
+    EventQueue queue(1 << 20, 28, [] {});
+    for (const auto& p : c.pushes) queue.push(p.pair, p.from);
+    queue.set_page_ready(true);
+    std::string all;
+    for (auto part = queue.take_batch_script(); !part.empty(); part = queue.take_batch_script()) {
+      const auto open = part.find("deliver([") + 9;
+      if (!all.empty()) all += ',';
+      all += part.substr(open, part.size() - open - 3);
+      queue.batch_done(false);
+    }
+    EXPECT_EQ("[" + all + "]", c.batch) << c.what;
+  }
 }
 
 TEST(EventQueue, AWithdrawnProducerWaitingForSpaceGivesUp) {
@@ -164,10 +232,9 @@ TEST(EventQueue, AWithdrawnProducerWaitingForSpaceGivesUp) {
   queue.push(R"(["t","fills the queue"])", gate);
   std::thread producer([&] { queue.push(R"(["t","waits"])", gate); });
   gate->store(true);
-  bool more = false;
-  EXPECT_EQ(queue.take_batch_script(more), "");  // frees the space and wakes the producer
+  EXPECT_EQ(queue.take_batch_script(), "");  // frees the space and wakes the producer
   producer.join();
-  EXPECT_EQ(queue.take_batch_script(more), "");
+  EXPECT_EQ(queue.take_batch_script(), "");
 }
 
 TEST(PageFiles, LookupAndDecompression) {

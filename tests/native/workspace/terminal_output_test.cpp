@@ -57,17 +57,17 @@ TEST(TerminalOutput, SplitCharacterIsCarriedOverAndAnUnfinishedTailEndsAsReplace
   EXPECT_EQ(f.log->events(), (std::vector<std::string>{"a", "中b", "\xEF\xBF\xBD", ""}));
 }
 
-TEST(TerminalOutput, BurstArrivesInReadsOfAtMost4096InOrderThenOneEndMarker) {
+TEST(TerminalOutput, BurstArrivesInReadsOfAtMost64KiBInOrderThenOneEndMarker) {
   Forwarding f;
   std::string burst;
-  for (int i = 0; burst.size() < 10000; ++i) burst += std::to_string(i) + "行\n";
+  for (int i = 0; burst.size() < 300000; ++i) burst += std::to_string(i) + "行\n";
   f.write(burst);
   f.finish();
   const auto events = f.log->events();
   ASSERT_GE(events.size(), 4u);  // at least three chunks and the end marker
   EXPECT_EQ(events.back(), "");
   EXPECT_EQ(f.log->count_of(""), 1u);
-  for (std::size_t i = 0; i + 1 < events.size(); ++i) EXPECT_LE(events[i].size(), 4096u + 3);
+  for (std::size_t i = 0; i + 1 < events.size(); ++i) EXPECT_LE(events[i].size(), 65536u + 3);
   EXPECT_EQ(f.log->text(), burst);
 }
 

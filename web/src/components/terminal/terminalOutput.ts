@@ -4,8 +4,9 @@ export const CLOSED_MARKER = '\r\n[终端已关闭]';
 // Output the emulator has been given but not yet drawn. Above the high mark the shell stops
 // handing over events (its queue then stops the reader, and the program in the terminal
 // waits); below the low mark it goes on.
-export const PENDING_HIGH = 4 * 1024 * 1024;
-export const PENDING_LOW = 512 * 1024;
+// The marks stay small: a Ctrl+C in a flood is drawn only after all of it.
+export const PENDING_HIGH = 2 * 1024 * 1024;
+export const PENDING_LOW = 1024 * 1024;
 
 export interface EventHold {
   (hold: boolean): void;
@@ -29,10 +30,16 @@ export function outputWriter(term: XTerm, hold: EventHold) {
     if (chunk === '') return term.writeln(CLOSED_MARKER);
     const size = chunk.length;
     pending += size;
-    term.write(chunk, () => {
+    try {
+      term.write(chunk, () => {
+        pending -= size;
+        if (pending < PENDING_LOW) release();
+      });
+    } catch (error) {
+      // A refused write never calls back: without this the hold would never end.
       pending -= size;
-      if (pending < PENDING_LOW) release();
-    });
+      throw error;
+    }
     if (!holding && pending > PENDING_HIGH) {
       holding = true;
       hold(true);
