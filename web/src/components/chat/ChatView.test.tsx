@@ -89,4 +89,7 @@ it('names no project for a conversation outside the view’s project', async () 
   fireEvent.keyDown(box, { key: 'Enter' });
   await until(() => container.querySelector('.chat-header') !== null);
   expect(container.querySelector('.chat-project-name')).toBeNull();
+  // the send goes on after the header shows: it must reach its socket before the test ends,
+  // or it runs on after the page environment is gone
+  await until(() => FakeWebSocket.instances.length === 1);
 }, 60_000);
