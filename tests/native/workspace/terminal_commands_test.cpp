@@ -78,8 +78,10 @@ TEST_F(TerminalCommands, ShellRunsInTheFolderWithTermAndFollowsResize) {
   EXPECT_TRUE(log_->wait_for_text(dir.path().string() + "\r\nT=xterm-256color\r\n"))
       << log_->text();
   ASSERT_EQ(outcome(call("terminal_resize", {{"rows", 33u}, {"cols", 101u}})), "null");
+  // The prompt may come between the echo of the line and its output, so only the output counts.
+  const auto from = log_->size();
   type("stty size\n");
-  EXPECT_TRUE(log_->wait_for_text("\r\n33 101\r\n")) << log_->text();
+  EXPECT_TRUE(log_->wait_for_text("33 101\r\n", from)) << log_->text();
 }
 
 TEST_F(TerminalCommands, MissingFolderStartsInTheProfileFolderElseTheCurrentOne) {
