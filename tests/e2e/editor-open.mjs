@@ -1,30 +1,23 @@
 // Opening a file in the running application as a user does: the editor shown with the title
 // bar's button, then 文件 → 打开文件... and the GTK chooser's location bar.
-import { execFileSync } from 'node:child_process';
-import { appWindow, click, pointOn } from './harness.mjs';
+import { chooseInFileDialog, click, pointOn } from './harness.mjs';
 import { sleep, waitFor } from './webdriver.mjs';
-
-const xdotool = (...args) =>
-  execFileSync('xdotool', args, { encoding: 'utf8', timeout: 10000 }).trim();
-
-function visibleIds(...query) {
-  try {
-    return xdotool('search', '--onlyvisible', ...query).split('\n').filter(Boolean);
-  } catch {
-    return [];
-  }
-}
 
 export async function showEditor(app) {
   await app.exec(`const b = [...document.querySelectorAll('.titlebar-btn')].find((e) =>
       e.title === '显示/隐藏编辑器');
     if (!b.classList.contains('active')) b.click();`);
-  await waitFor(() => app.exec(`return !!document.querySelector('.editor-panel');`), 10000, 'the editor');
+  await waitFor(
+    () => app.exec(`return !!document.querySelector('.editor-panel');`),
+    10000,
+    'the editor',
+  );
 }
 
 async function chooseInDialog(app, entry, title, path) {
-  const main = appWindow();
-  await app.exec(`[...document.querySelectorAll('.menu-trigger')].find((e) => e.textContent === '文件').click();`);
+  await app.exec(
+    `[...document.querySelectorAll('.menu-trigger')].find((e) => e.textContent === '文件').click();`,
+  );
   await waitFor(
     () =>
       app.exec(
@@ -36,32 +29,7 @@ async function chooseInDialog(app, entry, title, path) {
     5000,
     'the menu entry',
   );
-  const dialog = await waitFor(
-    () => visibleIds('--name', title).find((id) => id !== main),
-    15000,
-    'the chooser',
-  );
-  // Without a window manager the chooser takes the keyboard only after a click into it.
-  xdotool('windowfocus', '--sync', dialog);
-  const g = xdotool('getwindowgeometry', '--shell', dialog);
-  const top = Number(g.match(/^Y=(-?\d+)$/m)[1]);
-  const left = Number(g.match(/^X=(-?\d+)$/m)[1]);
-  xdotool('mousemove', String(left + 57), String(top + 70));
-  xdotool('click', '1');
-  await sleep(600);
-  xdotool('key', '--clearmodifiers', 'ctrl+l');
-  await sleep(300);
-  xdotool('type', '--delay', '10', path);
-  await sleep(600);
-  // drops what the location bar's completion added after the typed text
-  xdotool('key', 'Delete');
-  xdotool('key', 'Return');
-  if (path.endsWith('/')) {
-    // a folder: entered with the first Return, chosen with the second
-    await sleep(1000);
-    xdotool('key', 'Return');
-  }
-  await waitFor(() => !visibleIds('--name', title).includes(dialog), 10000, 'the chooser to close');
+  await chooseInFileDialog(title, path);
   // a menu left open would take the next click
   await app.exec(`if (document.querySelector('.dropdown-menu'))
       document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));`);

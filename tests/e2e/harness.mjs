@@ -17,11 +17,14 @@
 //   await pointOn(app, find, args?, { what?, left?, timeout? })
 //       where to press an element, once a press there lands on it: `find` is a script body that
 //       returns the element (given args); the point is its centre, or `left` px in from its left.
+//   await chooseInFileDialog(title, path)
+//       the GTK chooser whose title matches `title` (a regular expression), opened by the test:
+//       the path typed into its location bar and chosen; a path ending in "/" chooses a folder.
 //
 // Every test file runs in its own process; whatever it started is ended when it exits.
 import { execFileSync } from 'node:child_process';
 import { makeHome } from './fixture-env.mjs';
-import { shot, startApp, startDriver, waitFor } from './webdriver.mjs';
+import { shot, sleep, startApp, startDriver, waitFor } from './webdriver.mjs';
 
 export { shot };
 
@@ -167,4 +170,43 @@ export function pointOnSelector(app, selector, { text, ...options } = {}) {
     [selector, text ?? null],
     { what: text === undefined ? selector : `${selector} "${text}"`, ...options },
   );
+}
+
+function visibleWindows(title) {
+  try {
+    return xdotool('search', '--onlyvisible', '--name', title).split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+export async function chooseInFileDialog(title, path) {
+  const main = appWindow();
+  const dialog = await waitFor(
+    () => visibleWindows(title).find((id) => id !== main),
+    15000,
+    `the chooser ${title}`,
+  );
+  // Without a window manager the chooser takes the keyboard only after a click into it: the
+  // "Home" place of its sidebar, which also leaves the recent-files view.
+  xdotool('windowfocus', '--sync', dialog);
+  const g = xdotool('getwindowgeometry', '--shell', dialog);
+  const top = Number(g.match(/^Y=(-?\d+)$/m)[1]);
+  const left = Number(g.match(/^X=(-?\d+)$/m)[1]);
+  xdotool('mousemove', String(left + 57), String(top + 70));
+  xdotool('click', '1');
+  await sleep(800);
+  xdotool('key', '--clearmodifiers', 'ctrl+l');
+  await sleep(300);
+  xdotool('type', '--delay', '10', path);
+  await sleep(800);
+  // drops what the location bar's completion added after the typed text
+  xdotool('key', 'Delete');
+  xdotool('key', 'Return');
+  if (path.endsWith('/')) {
+    // a folder: entered with the first Return, chosen with the second
+    await sleep(1000);
+    xdotool('key', 'Return');
+  }
+  await waitFor(() => !visibleWindows(title).includes(dialog), 10000, 'the chooser to close');
 }

@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appWindow, launch, pointOnSelector, shot } from './harness.mjs';
+import { appWindow, chooseInFileDialog, launch, pointOnSelector, shot } from './harness.mjs';
 import { sleep, waitFor } from './webdriver.mjs';
 
 const xdotool = (...args) =>
@@ -179,47 +179,7 @@ async function openFolderThroughDialog(app, folder) {
       /添加项目|打开文件夹/.test(e.title || e.textContent));
     if (!b) return false; b.click(); return true;`);
   assert.ok(addButton, 'a button that opens a folder');
-  const dialog = await waitFor(
-    () => {
-      const ids = xdotool('search', '--onlyvisible', '--name', '选择工作区文件夹')
-        .split('\n')
-        .filter(Boolean);
-      return ids[0];
-    },
-    15000,
-    'the folder chooser',
-  );
-  // Without a window manager the chooser gets the keyboard only after a click into it: the
-  // "Home" place of its sidebar, which also leaves the recent-files view.
-  xdotool('windowfocus', '--sync', dialog);
-  const g = xdotool('getwindowgeometry', '--shell', dialog);
-  const top = Number(g.match(/^Y=(-?\d+)$/m)[1]);
-  const left = Number(g.match(/^X=(-?\d+)$/m)[1]);
-  xdotool('mousemove', String(left + 57), String(top + 70));
-  xdotool('click', '1');
-  await sleep(800);
-  xdotool('key', '--clearmodifiers', 'ctrl+l');
-  await sleep(300);
-  xdotool('type', '--delay', '10', folder + '/');
-  await sleep(800);
-  // drops what the location bar's completion selected after the typed text, enters the
-  // folder, then chooses it
-  xdotool('key', 'Delete');
-  xdotool('key', 'Return');
-  await sleep(1000);
-  xdotool('key', 'Return');
-  await waitFor(
-    () => {
-      try {
-        xdotool('search', '--onlyvisible', '--name', '选择工作区文件夹');
-        return false;
-      } catch {
-        return true;
-      }
-    },
-    10000,
-    'the chooser to close',
-  );
+  await chooseInFileDialog('^选择工作区文件夹$', `${folder}/`);
 }
 
 describe('connection, theme and close', () => {
