@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -23,6 +24,8 @@ using EventWithdrawn = std::shared_ptr<const std::atomic<bool>>;
 
 // What the bridge hands a command for sending events to the page. emit must be safe to call
 // from any thread.
+class OffLoopWorkers;
+
 struct AppHandle {
   std::function<void(const std::string& event, const Json& payload,
                      const EventWithdrawn& withdrawn)>
@@ -30,6 +33,9 @@ struct AppHandle {
   // Runs a task on the event loop soon; safe to call from any thread. Empty where there is no
   // loop (tests): commands then answer on the thread that called them.
   std::function<void(std::function<void()> task)> post;
+  // Owns the threads of commands answered off the loop; null where there is none (tests):
+  // those commands then answer on the thread that called them. Outlives every call.
+  OffLoopWorkers* workers = nullptr;
 };
 
 // One request as the bridge hands it over.
@@ -38,6 +44,8 @@ struct CommandCall {
   const Json& args;
   bool bytes_payload = false;  // the page sent raw bytes instead of an arguments object
   const AppHandle& app;
+  // Set when the answer is no longer wanted (the window quits): a long listing stops early.
+  std::stop_token stop = {};
 };
 
 // A resolved JSON value, or the rejection text.

@@ -20,8 +20,8 @@ bool dispatch_command(const CommandTable& table, const CommandCall& call, const 
   const auto* entry = table.find(call.command);
   if (entry == nullptr) return false;
   if (entry->json_text && reply.resolve_json_text) {
-    if (entry->off_loop && call.app.post) {
-      answer_off_loop(*entry, call, reply);
+    if (entry->off_loop && call.app.workers != nullptr) {
+      call.app.workers->answer(*entry, call, reply);
       return true;
     }
     auto text = entry->json_text(call);

@@ -13,6 +13,7 @@
 #include "shell/app_context.hpp"
 #include "shell/app_log.hpp"
 #include "shell/dispatch.hpp"
+#include "shell/off_loop.hpp"
 #include "shell/window_event.hpp"
 
 namespace wh {
@@ -85,11 +86,14 @@ int run(int argc, char** argv) {
   app.add_dialog_plugin();
   app.add_fs_plugin();
 
+  // Ends before the application: listings still running when the window quits are stopped
+  // and joined here, their answers dropped.
+  OffLoopWorkers workers(post_to_loop);
   AppHandle handle{[sink = app.event_sink()](const std::string& event, const Json& payload,
                                              const EventWithdrawn& withdrawn) {
                      sink(event, dump_json(payload), withdrawn);
                    },
-                   post_to_loop};
+                   post_to_loop, &workers};
   app.set_command_handler([handle](const InvokeRequest& request, const InvokeReply& reply) {
     CommandCall call{request.command, request.args, request.bytes_payload, handle};
     return dispatch_command(command_table(), call,

@@ -50,7 +50,7 @@ std::vector<CommandEntry> file_commands() {
     if (!path) return std::unexpected(std::move(path.error()));
     auto max_depth = decode(SizeArg{"maxDepth"}, call);
     if (!max_depth) return std::unexpected(std::move(max_depth.error()));
-    auto listing = list_directory_tree(*path, *max_depth);
+    auto listing = list_directory_tree(*path, *max_depth, call.stop);
     if (!listing) return std::unexpected(std::move(listing.error()));
     std::string text;
     append_file_nodes_json(text, *listing);
@@ -67,7 +67,7 @@ std::vector<CommandEntry> file_commands() {
     if (!max_depth) return std::unexpected(std::move(max_depth.error()));
     auto since = decode(OptionalTextArg{"since"}, call);
     if (!since) return std::unexpected(std::move(since.error()));
-    return poll_directory_tree(*path, *max_depth, *since);
+    return poll_directory_tree(*path, *max_depth, *since, call.stop);
   };
   CommandEntry poll{"poll_directory_tree",
                     [poll_text](const CommandCall& call) -> CommandResult {

@@ -46,8 +46,9 @@ std::expected<Level, std::string> read_level(const std::string& shown, const std
 // level.
 std::optional<std::vector<FileNode>> tree_level(const std::string& shown, const std::string& raw,
                                                 std::uint64_t depth, std::uint64_t max_depth,
-                                                std::vector<FolderIdentity>& inside) {
-  if (depth > max_depth) return std::nullopt;
+                                                std::vector<FolderIdentity>& inside,
+                                                const std::stop_token& stop) {
+  if (depth > max_depth || stop.stop_requested()) return std::nullopt;
   // The folder is closed again before descending, so open handles never pile up with depth.
   auto level = read_level(shown, raw, true);
   if (!level || !level->identity) return std::nullopt;
@@ -58,7 +59,8 @@ std::optional<std::vector<FileNode>> tree_level(const std::string& shown, const 
   for (const auto index : file_node_order(level->nodes)) {
     FileNode& node = nodes.emplace_back(std::move(level->nodes[index]));
     if (node.is_dir && depth < max_depth) {
-      node.children = tree_level(node.path, level->raw_paths[index], depth + 1, max_depth, inside);
+      node.children =
+          tree_level(node.path, level->raw_paths[index], depth + 1, max_depth, inside, stop);
     }
   }
   inside.pop_back();
@@ -74,14 +76,17 @@ std::expected<std::vector<FileNode>, std::string> list_directory(const std::stri
 }
 
 std::optional<std::vector<FileNode>> build_file_tree(const std::string& folder, std::uint64_t depth,
-                                                     std::uint64_t max_depth) {
+                                                     std::uint64_t max_depth,
+                                                     const std::stop_token& stop) {
   std::vector<FolderIdentity> inside;
-  return tree_level(folder, std::string(), depth, max_depth, inside);
+  return tree_level(folder, std::string(), depth, max_depth, inside, stop);
 }
 
-std::expected<std::vector<FileNode>, std::string> list_directory_tree(const std::string& path,
-                                                                      std::uint64_t max_depth) {
-  auto tree = build_file_tree(path, 0, max_depth);
+std::expected<std::vector<FileNode>, std::string> list_directory_tree(
+    const std::string& path, std::uint64_t max_depth, const std::stop_token& stop) {
+  auto tree = build_file_tree(path, 0, max_depth, stop);
+  // Cut short, the listing is only part of the tree: never answered as if it were all.
+  if (stop.stop_requested()) return std::unexpected(std::string("cancelled"));
   if (!tree) return std::unexpected("无法读取目录");
   return std::move(*tree);
 }

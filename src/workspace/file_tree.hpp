@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@ std::expected<std::vector<FileNode>, std::string> list_directory(const std::stri
 // The listing of `folder` for the tree, or nothing when depth exceeds max_depth or the folder
 // cannot be listed. Entries named "target" or "node_modules" are left out on every level.
 std::optional<std::vector<FileNode>> build_file_tree(const std::string& folder, std::uint64_t depth,
-                                                     std::uint64_t max_depth);
+                                                     std::uint64_t max_depth,
+                                                     const std::stop_token& stop = {});
 
-// max_depth 0 lists one level; n lists n + 1 levels.
-std::expected<std::vector<FileNode>, std::string> list_directory_tree(const std::string& path,
-                                                                      std::uint64_t max_depth);
+// max_depth 0 lists one level; n lists n + 1 levels. A stop request ends a long listing early
+// with an error.
+std::expected<std::vector<FileNode>, std::string> list_directory_tree(
+    const std::string& path, std::uint64_t max_depth, const std::stop_token& stop = {});
 }  // namespace wh

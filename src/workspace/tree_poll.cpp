@@ -45,8 +45,9 @@ std::string paths_fingerprint(const std::vector<std::string>& paths) {
 }
 
 std::expected<std::string, std::string> poll_directory_tree(
-    const std::string& path, std::uint64_t max_depth, const std::optional<std::string>& since) {
-  auto listing = list_directory_tree(path, max_depth);
+    const std::string& path, std::uint64_t max_depth, const std::optional<std::string>& since,
+    const std::stop_token& stop) {
+  auto listing = list_directory_tree(path, max_depth, stop);
   if (!listing) return std::unexpected(std::move(listing.error()));
   const auto paths = tree_paths(*listing);
   const auto fingerprint = paths_fingerprint(paths);

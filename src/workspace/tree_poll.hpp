@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,6 @@ std::string paths_fingerprint(const std::vector<std::string>& paths);
 // {"fingerprint":F,"paths":[...]} for the tree of list_directory_tree(path, max_depth), with
 // "paths" null when F equals `since`. The listing's error when it cannot be read.
 std::expected<std::string, std::string> poll_directory_tree(
-    const std::string& path, std::uint64_t max_depth, const std::optional<std::string>& since);
+    const std::string& path, std::uint64_t max_depth, const std::optional<std::string>& since,
+    const std::stop_token& stop = {});
 }  // namespace wh

@@ -5,9 +5,11 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "shell/dispatch.hpp"
+#include "shell/off_loop.hpp"
 
 namespace wh {
 namespace {
@@ -19,15 +21,21 @@ struct Loop {
   std::mutex mutex;
   std::condition_variable posted;
   std::deque<std::function<void()>> tasks;
+  std::optional<OffLoopWorkers> workers{std::in_place, [this](std::function<void()> task) {
+                                          std::lock_guard lock(mutex);
+                                          tasks.push_back(std::move(task));
+                                          posted.notify_all();
+                                        }};
 
   AppHandle handle() {
     AppHandle app;
-    app.post = [this](std::function<void()> task) {
-      std::lock_guard lock(mutex);
-      tasks.push_back(std::move(task));
-      posted.notify_all();
-    };
+    app.post = [](std::function<void()>) { ADD_FAILURE() << "posted past the workers"; };
+    app.workers = &*workers;
     return app;
+  }
+  std::size_t waiting() {
+    std::lock_guard lock(mutex);
+    return tasks.size();
   }
   // Runs the next posted task on this thread; false when none came in time.
   bool run_one(std::chrono::milliseconds wait = 5000ms) {
@@ -109,6 +117,60 @@ TEST(OffLoop, AnswersOnTheLoopAfterTheWorkRanElsewhere) {
     EXPECT_EQ(settled.text, c.text);
     EXPECT_EQ(settled.on, std::this_thread::get_id());
   }
+}
+
+// The window quits while a long listing runs: its owner's end stops it and waits for it, so
+// no thread is left to post into a loop that is gone, and the answer is dropped.
+TEST(OffLoop, AQuitStopsARunningListingAndPostsNothing) {
+  std::atomic<bool> started = false;
+  std::atomic<bool> saw_stop = false;
+  std::atomic<bool> returned = false;
+  std::vector<CommandEntry> commands;
+  commands.push_back(CommandEntry{
+      "huge", [](const CommandCall&) -> CommandResult { return Json("inline"); },
+      [&](const CommandCall& call) -> std::expected<std::string, std::string> {
+        started = true;
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (!call.stop.stop_requested() && std::chrono::steady_clock::now() < until) {
+          std::this_thread::sleep_for(1ms);
+        }
+        saw_stop = call.stop.stop_requested();
+        std::this_thread::sleep_for(50ms);  // still busy a little after the stop
+        returned = true;
+        return "\"late\"";
+      },
+      true});
+  const CommandTable table(std::move(commands));
+  Loop loop;
+  const AppHandle app = loop.handle();
+  Settled settled;
+  const Json args = Json::object();
+  ASSERT_TRUE(dispatch_command(table, CommandCall{"huge", args, false, app}, recording(settled)));
+  while (!started) std::this_thread::sleep_for(1ms);
+
+  const auto quit = std::chrono::steady_clock::now();
+  loop.workers.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - quit, 5s);
+  EXPECT_TRUE(saw_stop);
+  EXPECT_TRUE(returned);  // joined: nothing of it runs any more
+  EXPECT_EQ(loop.waiting(), 0u);
+  EXPECT_EQ(settled.times, 0);
+}
+
+// An answer already on its way when the window quits settles nothing.
+TEST(OffLoop, AnAnswerPostedBeforeTheQuitIsDropped) {
+  std::mutex gate;
+  const auto table = slow_table(gate);
+  Loop loop;
+  const AppHandle app = loop.handle();
+  Settled settled;
+  const Json args{{"value", "done"}};
+  ASSERT_TRUE(dispatch_command(table, CommandCall{"slow", args, false, app}, recording(settled)));
+  for (int i = 0; i < 5000 && loop.waiting() == 0; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(loop.waiting(), 1u);
+  loop.workers.reset();
+  ASSERT_TRUE(loop.run_one());
+  EXPECT_EQ(settled.times, 0);
 }
 
 TEST(OffLoop, WithoutALoopTheCommandAnswersWhereItIsCalled) {

@@ -54,6 +54,17 @@ TEST(FilesTree, DepthBoundsTheLevels) {
   EXPECT_EQ(lib.children->front().path, root + "/src/lib/deep.c");
 }
 
+// A listing cut short is never answered as the tree.
+TEST(FilesTree, AStoppedListingIsAnError) {
+  TempDir dir;
+  make_entries(dir.path(), {"src/a.c", "b.txt"});
+  std::stop_source stop;
+  stop.request_stop();
+  auto listed = list_directory_tree(dir.path().string(), 10, stop.get_token());
+  ASSERT_FALSE(listed.has_value());
+  EXPECT_EQ(listed.error(), "cancelled");
+}
+
 TEST(FilesTree, BuildFoldersAreLeftOutOnEveryLevelButOnlyFromTheTree) {
   TempDir dir;
   make_entries(dir.path(),
