@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/json_text.hpp"
+#include "platform/large_buffer.hpp"
 #include "platform/text_rules.hpp"
 
 namespace wh {
@@ -48,7 +49,25 @@ Json file_nodes_json(std::vector<FileNode>&& nodes) {
   return list;
 }
 
+namespace {
+// The text's size when nothing needs escaping, which is nearly always.
+std::size_t plain_json_size(const std::vector<FileNode>& nodes) {
+  constexpr std::size_t kFixed = sizeof(R"(,{"name":"","path":"","is_dir":false,"children":null})");
+  std::size_t size = 2;
+  for (const auto& node : nodes)
+    size += kFixed + node.name.size() + node.path.size() +
+            (node.children ? plain_json_size(*node.children) : 0);
+  return size;
+}
+}  // namespace
+
 void append_file_nodes_json(std::string& out, const std::vector<FileNode>& nodes) {
+  // The whole text's room at once: a large listing is then written into memory taken once
+  // (in huge pages where the system has them), not into a doubling buffer.
+  if (out.empty()) {
+    out.reserve(plain_json_size(nodes));
+    prefer_huge_pages(out.data(), out.capacity());
+  }
   out.push_back('[');
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const auto& node = nodes[i];
