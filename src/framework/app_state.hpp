@@ -72,8 +72,8 @@ GBytes* bytes_taking(std::string text);
 void use_side_channel(WebKitWebContext* context);
 gboolean on_page_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer state);
 // The token under which the page receives the bytes, which are then released; nothing (and the
-// bytes kept) if they could not be sent.
-std::optional<std::string> push_to_page(WebKitWebView* view, std::string& bytes);
+// bytes kept) if they could not be sent. JSON text goes as ASCII (json_text.hpp).
+std::optional<std::string> push_to_page(WebKitWebView* view, std::string& bytes, bool json);
 
 // Opens an address with the system's default handler; the error text on failure.
 std::expected<void, std::string> open_with_system(const std::string& uri);

@@ -180,7 +180,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
   auto holder = std::make_shared<ReplyHolder>([raw_reply, context, pushed, &st](Envelope envelope) {
     if (envelope.payload && pushed) {
       const bool text = envelope.json.find(R"("text":true)") != std::string::npos;
-      if (const auto token = push_to_page(st.webview, *envelope.payload)) {
+      if (const auto token = push_to_page(st.webview, *envelope.payload, !text)) {
         envelope.json = R"({"ok":true,"pushed":")" + *token +
                         (text ? R"(","text":true})" : R"(","text":false})");
         envelope.payload.reset();

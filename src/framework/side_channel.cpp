@@ -13,7 +13,9 @@
 
 #include "framework/app_state.hpp"
 #include "framework/navigation_rules.hpp"
+#include "platform/json_text.hpp"
 #include "platform/large_buffer.hpp"
+#include "platform/utf8.hpp"
 
 namespace wh {
 namespace {
@@ -26,6 +28,21 @@ bool write_all(int fd, const char* data, std::size_t size) {
     if (n <= 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The JSON text as ASCII, a piece at a time, so that no second copy of the whole is made here.
+bool write_ascii_json(int fd, std::string_view json) {
+  constexpr std::size_t kPiece = 1 << 20;
+  std::string out;
+  while (!json.empty()) {
+    auto piece = json.substr(0, kPiece);
+    if (piece.size() < json.size()) piece = piece.substr(0, utf8_complete_prefix(piece));
+    out.clear();
+    append_ascii_json(out, piece);
+    if (!write_all(fd, out.data(), out.size())) return false;
+    json.remove_prefix(piece.size());
   }
   return true;
 }
@@ -89,11 +106,11 @@ gboolean on_page_user_message(WebKitWebView* view, WebKitUserMessage* message, g
   return TRUE;
 }
 
-std::optional<std::string> push_to_page(WebKitWebView* view, std::string& bytes) {
+std::optional<std::string> push_to_page(WebKitWebView* view, std::string& bytes, bool json) {
   if (view == nullptr || !shows_page(view)) return std::nullopt;
   int fd = memfd_create("wh-answer", MFD_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  if (!write_all(fd, bytes.data(), bytes.size())) {
+  if (!(json ? write_ascii_json(fd, bytes) : write_all(fd, bytes.data(), bytes.size()))) {
     close(fd);
     return std::nullopt;
   }

@@ -149,6 +149,50 @@ void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+void append_ascii_json(std::string& out, std::string_view json) {
+  static constexpr char hex[] = "0123456789abcdef";
+  const auto unit = [&](unsigned code) {
+    const char escape[] = {
+        '\\', 'u', hex[code >> 12], hex[(code >> 8) & 15], hex[(code >> 4) & 15], hex[code & 15]};
+    out.append(escape, sizeof escape);
+  };
+  const char* p = json.data();
+  const std::size_t n = json.size();
+  std::size_t run = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    std::uint64_t word;
+    while (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & kHighs) == 0)) i += 8;
+    if (i >= n) break;
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    out.append(p + run, i - run);
+    const auto step = utf8_step(json, i);
+    if (!step.valid) {
+      unit(0xFFFD);
+    } else {
+      const auto byte = [&](std::size_t k) { return static_cast<unsigned>(p[i + k]) & 0x3F; };
+      unsigned code = step.length == 2 ? (c & 0x1Fu) << 6 | byte(1)
+                      : step.length == 3
+                          ? (c & 0x0Fu) << 12 | byte(1) << 6 | byte(2)
+                          : (c & 0x07u) << 18 | byte(1) << 12 | byte(2) << 6 | byte(3);
+      if (code >= 0x10000) {
+        code -= 0x10000;
+        unit(0xD800 + (code >> 10));
+        unit(0xDC00 + (code & 0x3FF));
+      } else {
+        unit(code);
+      }
+    }
+    i += step.length;
+    run = i;
+  }
+  out.append(p + run, n - run);
+}
+
 void append_json(std::string& out, const Json& value) {
   switch (value.type()) {
     case Json::value_t::object: {

@@ -19,6 +19,12 @@ std::string json_text(const Json& value);
 // Appends text as a JSON string literal, quotes included.
 void append_json_string(std::string& out, std::string_view text);
 
+// Appends JSON text with every character beyond ASCII written as a \u escape: the same value
+// in text that a script engine holds one byte per character instead of two, and takes in
+// without decoding. Invalid UTF-8 becomes U+FFFD. The text may end inside a character only
+// where it ends for good.
+void append_ascii_json(std::string& out, std::string_view json);
+
 // Parses one JSON value; the error says what is wrong. Takes the text over, so that a large one
 // is not copied to get the reader's padding.
 std::expected<Json, std::string> parse_json_text(std::string text);

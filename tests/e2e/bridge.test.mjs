@@ -76,6 +76,10 @@ test('large answers and requests arrive whole, byte for byte', async () => {
   const line = '第一行 "quoted" \\ back\ttab é 😀\r\n';
   const text = line.repeat(Math.ceil((2 * 1024 * 1024) / Buffer.byteLength(line)));
   writeFileSync(join(dir, 'text.txt'), text);
+  // A tree large enough to travel beside its envelope, named beyond ASCII and the first plane.
+  const names = Array.from({ length: 800 }, (_, i) => `文件_${i}_😀é "q".txt`).sort();
+  mkdirSync(join(dir, 'tree'));
+  for (const name of names) writeFileSync(join(dir, 'tree', name), '');
 
   const got = await inPage(
     `const [dir] = arguments;
@@ -84,9 +88,12 @@ test('large answers and requests arrive whole, byte for byte', async () => {
     await I.invoke('write_file', { path: dir + '/copy.txt', content: text + '末尾' });
     const small = await I.invoke('read_file', { path: dir + '/missing.txt' }).catch((e) => ({ rejected: e }));
     const large = await I.invoke('write_file', { path: dir + '/no/such/folder.txt', content: text }).catch((e) => ({ rejected: e }));
-    return { b64, textLength: text.length, same: text === (await I.invoke('read_file', { path: dir + '/copy.txt' })).slice(0, -2), small, large };`,
+    const tree = await I.invoke('list_directory_tree', { path: dir + '/tree', maxDepth: 1 });
+    return { tree: tree.map((n) => n.name).sort(), treeSize: JSON.stringify(tree).length, b64, textLength: text.length, same: text === (await I.invoke('read_file', { path: dir + '/copy.txt' })).slice(0, -2), small, large };`,
     [dir],
   );
+  assert.deepEqual(got.tree, names);
+  assert.ok(got.treeSize >= 64 * 1024, 'the tree is a large answer');
   assert.equal(got.b64, binary.toString('base64'));
   assert.equal(got.textLength, text.length);
   assert.equal(got.same, true);

@@ -125,7 +125,9 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   struct stat info {};
   void* map = MAP_FAILED;
   if (fd >= 0 && fstat(fd, &info) == 0 && info.st_size > 0)
-    map = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    // Mapped in one go: page by page, the faults cost more than reading the bytes.
+    map = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ,
+               MAP_PRIVATE | MAP_POPULATE, fd, 0);
   if (fd >= 0) close(fd);
 
   // Bytes that cannot be read still settle the call, as "no answer".

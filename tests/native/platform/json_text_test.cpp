@@ -45,6 +45,49 @@ TEST(JsonText, AgreesWithTheReferenceWriterOnMixedText) {
   }
 }
 
+std::string ascii_json(std::string_view json) {
+  std::string out;
+  append_ascii_json(out, json);
+  return out;
+}
+
+TEST(JsonText, WritesCharactersBeyondAsciiAsEscapes) {
+  struct Case {
+    std::string json;
+    std::string ascii;
+  };
+  const Case cases[] = {
+      {R"({"name":"plain","n":[1,true]})", R"({"name":"plain","n":[1,true]})"},
+      {R"(["é中"])", R"(["\u00e9\u4e2d"])"},
+      // Beyond the first plane: a surrogate pair.
+      {R"("😀x")", R"("\ud83d\ude00x")"},
+      {"\"\xEF\xBF\xBF\"", R"("\uffff")"},
+      // Invalid UTF-8: one U+FFFD per maximal invalid subpart.
+      {"\"a\x80\xE4\xB8\"", R"("a\ufffd\ufffd")"},
+      {"\"\xC0\xAF\"", R"("\ufffd\ufffd")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ascii_json(c.json), c.ascii) << c.json;
+}
+
+// Runs of ASCII are skipped eight bytes at a time: characters at every offset of a word must
+// come out as the reference writer's ASCII form has them.
+TEST(JsonText, AsciiFormAgreesWithTheReferenceWriter) {
+  std::mt19937 random(11);
+  const std::vector<std::string> pieces = {"a",        "Zq09",           "\"", "\n", "é", "中", "😀",
+                                           "        ", "plain-text-run-"};
+  for (int round = 0; round < 300; ++round) {
+    Json value = Json::array();
+    const int count = static_cast<int>(random() % 6);
+    for (int k = 0; k < count; ++k) {
+      std::string text;
+      const int length = static_cast<int>(random() % 12);
+      for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
+      value.push_back(Json::object({{"name", text}, {"n", k}}));
+    }
+    EXPECT_EQ(ascii_json(json_text(value)), value.dump(-1, ' ', true));
+  }
+}
+
 TEST(JsonText, WritesValuesInTheirMemberOrder) {
   Json record = Json::object();
   record["path"] = "/w/中";
