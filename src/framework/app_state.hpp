@@ -41,6 +41,7 @@ struct WindowApp::State {
   std::string start_uri;
   std::vector<gint64> web_process_ends;  // monotonic times of the recent ones
   bool hold_polling = false;             // the page holds the events back; asked again every few ms
+  bool page_side_channel = false;        // the listening document takes batches through it
 
   const Grant& grant() const { return context->grant; }
 };

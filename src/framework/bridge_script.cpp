@@ -162,7 +162,7 @@ const char* bridge_script() {
     var id = nextId++;
     if (!listeners.has(event)) listeners.set(event, new Map());
     listeners.get(event).set(id, fn);
-    return invoke('plugin:event|listen', { event: event }).then(function () { return id; });
+    return invoke('plugin:event|listen', { event: event, side: !!side }).then(function () { return id; });
   }
   function unlisten(event, id) {
     var set = listeners.get(event);
@@ -184,9 +184,14 @@ const char* bridge_script() {
     }
     return holds > 0;
   }
+  // A large batch comes through the side channel as JSON text; answered once it is delivered.
+  function deliverPushed(token) {
+    return claim(token, true).then(function (text) { return deliver(JSON.parse(text)); },
+      function (e) { console.error(e); return holds > 0; });
+  }
 
   var internals = Object.freeze({
-    invoke: invoke, listen: listen, unlisten: unlisten, deliver: deliver,
+    invoke: invoke, listen: listen, unlisten: unlisten, deliver: deliver, deliverPushed: deliverPushed,
     holdEvents: holdEvents, eventsHeld: eventsHeld, sideChannel: !!side,
   });
   Object.defineProperty(window, '__WRENHAVEN_INTERNALS__', { value: internals });

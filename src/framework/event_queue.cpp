@@ -66,18 +66,18 @@ void EventQueue::enqueue(std::string pair, EventWithdrawn withdrawn, bool wait) 
   if (schedule) schedule_();
 }
 
-std::string EventQueue::take_batch_script() {
-  std::string script;
+std::string EventQueue::take_batch() {
+  std::string batch;
   {
     std::lock_guard lock(mutex_);
     scheduled_ = false;
     // Producers still wake below: one waiting for space may have been withdrawn meanwhile.
     if (!page_ready_ || held_ || in_flight_ || pending_.empty()) {
       space_.notify_all();
-      return script;
+      return batch;
     }
-    script.reserve(std::min(bytes_, batch_bytes_) + 64);
-    script = "window.__WRENHAVEN_INTERNALS__&&window.__WRENHAVEN_INTERNALS__.deliver([";
+    batch.reserve(std::min(bytes_, batch_bytes_) + 64);
+    batch.push_back('[');
     std::size_t taken = 0;
     bool first = true;
     while (!pending_.empty()) {
@@ -85,20 +85,20 @@ std::string EventQueue::take_batch_script() {
       const bool dropped = next.dropped();
       if (!dropped && !first && taken + next.pair.size() > batch_bytes_) break;
       if (!dropped) {
-        if (!first) script += ',';
-        script += next.pair;
+        if (!first) batch += ',';
+        batch += next.pair;
         taken += next.pair.size();
         first = false;
       }
       bytes_ -= next.pair.size();
       pending_.pop_front();
     }
-    script += "]);";
-    if (first) script.clear();  // everything that waited was withdrawn
+    batch.push_back(']');
+    if (first) batch.clear();  // everything that waited was withdrawn
     in_flight_ = !first;
   }
   space_.notify_all();
-  return script;
+  return batch;
 }
 
 void EventQueue::batch_done(bool held) {

@@ -32,9 +32,9 @@ class EventQueue {
   void push(std::string pair, EventWithdrawn withdrawn = {});
   // The same without waiting, for the main thread, which is the one that drains the queue.
   void push_now(std::string pair);
-  // The script for the next batch, or empty when nothing can go now. A batch handed out is in
-  // flight until batch_done.
-  std::string take_batch_script();
+  // The next batch as a JSON array of [event, payload] pairs, or empty when nothing can go now.
+  // A batch handed out is in flight until batch_done.
+  std::string take_batch();
   // The page has run the last batch; `held` is its answer: it wants a pause.
   void batch_done(bool held);
   void set_page_ready(bool ready);

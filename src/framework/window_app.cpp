@@ -20,6 +20,7 @@ constexpr std::size_t kEventQueueBytes = 1024 * 1024;
 // One evaluation carries about this much. A terminal flood arrives as one text of this size
 // per batch: smaller ones cost the page a script run and a drawing per piece.
 constexpr std::size_t kEventBatchBytes = 1024 * 1024;
+constexpr std::size_t kPushedBatchBytes = 64 * 1024;
 
 std::string not_found(std::string_view name) {
   return "command " + std::string(name) + " not found";
@@ -116,6 +117,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& st = *static_cast<WindowApp::State*>(data);
   // A new document has no listeners yet: hold events until it asks for them.
   st.events->set_page_ready(false);
+  st.page_side_channel = false;
   st.answers->clear();
   st.staged_requests.clear();
 }
@@ -213,10 +215,12 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 
 // True when the script's answer is the boolean true.
-bool answered_true(GObject* view, GAsyncResult* result) {
+bool answered_true(GObject* view, GAsyncResult* result, bool async_function = false) {
   GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  JSCValue* value = async_function ? webkit_web_view_call_async_javascript_function_finish(
+                                         WEBKIT_WEB_VIEW(view), result, &error)
+                                   : webkit_web_view_evaluate_javascript_finish(
+                                         WEBKIT_WEB_VIEW(view), result, &error);
   const bool yes = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
   if (value != nullptr) g_object_unref(value);
   if (error != nullptr) g_error_free(error);
@@ -249,23 +253,46 @@ gboolean poll_hold(gpointer data) {
 
 // The page answers each batch with whether it wants the events held back for now; the next
 // batch goes only after that answer.
-void on_batch_delivered(GObject* view, GAsyncResult* result, gpointer data) {
-  auto& st = *static_cast<WindowApp::State*>(data);
-  const bool held = answered_true(view, result);
+void batch_answered(WindowApp::State& st, bool held) {
   st.events->batch_done(held);
   if (!held || st.hold_polling || st.webview == nullptr) return;
   st.hold_polling = true;
   g_timeout_add(kHoldPollMs, poll_hold, &st);
 }
+void on_batch_delivered(GObject* view, GAsyncResult* result, gpointer data) {
+  batch_answered(*static_cast<WindowApp::State*>(data), answered_true(view, result));
+}
+void on_pushed_batch_delivered(GObject* view, GAsyncResult* result, gpointer data) {
+  batch_answered(*static_cast<WindowApp::State*>(data), answered_true(view, result, true));
+}
+
+// A large batch goes through the side channel when the page has it: as a script literal, a
+// megabyte of terminal output costs the page more to parse than its emulator takes to draw it.
+bool push_batch(WindowApp::State& st, std::string& batch) {
+  if (!st.page_side_channel || batch.size() < kPushedBatchBytes) return false;
+  const auto token = push_to_page(st.webview, batch, true);
+  if (!token) return false;
+  static constexpr char kDeliver[] = "return window.__WRENHAVEN_INTERNALS__.deliverPushed(token);";
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert(&args, "token", "s", token->c_str());
+  webkit_web_view_call_async_javascript_function(st.webview, kDeliver, -1,
+                                                 g_variant_dict_end(&args), nullptr, nullptr,
+                                                 nullptr, on_pushed_batch_delivered, &st);
+  return true;
+}
 
 gboolean flush_events(gpointer data) {
   auto& st = *static_cast<WindowApp::State*>(data);
-  const auto script = st.events->take_batch_script();
-  if (script.empty()) return G_SOURCE_REMOVE;
+  auto batch = st.events->take_batch();
+  if (batch.empty()) return G_SOURCE_REMOVE;
   if (st.webview == nullptr) {
     st.events->batch_done(false);
     return G_SOURCE_REMOVE;
   }
+  if (push_batch(st, batch)) return G_SOURCE_REMOVE;
+  const auto script =
+      "window.__WRENHAVEN_INTERNALS__&&window.__WRENHAVEN_INTERNALS__.deliver(" + batch + ");";
   webkit_web_view_evaluate_javascript(st.webview, script.data(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, on_batch_delivered, &st);
   return G_SOURCE_REMOVE;

@@ -48,6 +48,14 @@ describe('terminal panel', () => {
     await until('the title bar', () =>
       exec(`return !!document.querySelector('[data-button="terminal"]');`),
     );
+    // The terminal starts in the folder that is active when it first shows.
+    await until('the project active', () =>
+      exec(
+        `return [...document.querySelectorAll('.project-root-header.active .project-root-name')]
+          .some((name) => name.title === arguments[0]);`,
+        [project],
+      ),
+    );
     const { x, y } = await centreOf(run.app, '[data-button="terminal"]');
     click(x, y);
     await until('a prompt', async () => /\$ ?$/m.test(await shown()));
@@ -63,6 +71,19 @@ describe('terminal panel', () => {
     await typeLine('pwd');
     await until('the folder', async () => (await screen()).includes(project));
     shot('terminal-dark');
+  });
+
+  test('a large burst reaches the page whole and in order', async () => {
+    // Large batches take another road to the page than small ones.
+    await exec(`window.__whBurst = '';
+      window.__WRENHAVEN_INTERNALS__.listen('terminal-output', (text) => (window.__whBurst += text));`);
+    await typeLine(`seq -f '行 %g' 1 60000; echo burst-$((6*7))`);
+    await until('the end of the burst', async () => (await screen()).includes('burst-42'), 60000);
+    const check = await exec(`let want = '';
+      for (let i = 1; i <= 60000; i++) want += '行 ' + i + '\\r\\n';
+      const got = window.__whBurst;
+      return { whole: got.includes(want), length: got.length, want: want.length };`);
+    assert.ok(check.whole, `got ${check.length} characters, want at least ${check.want}`);
   });
 
   test('the shell follows the size of the window', async () => {

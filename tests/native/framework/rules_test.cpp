@@ -119,38 +119,38 @@ TEST(EventQueue, HoldsUntilReadyAndBatchesOneAtATime) {
   EventQueue queue(1 << 20, 10, [&] { ++scheduled; });
   queue.push(R"(["e","a"])");
   EXPECT_EQ(scheduled, 0);  // held: the page does not listen yet
-  EXPECT_EQ(queue.take_batch_script(), "");
+  EXPECT_EQ(queue.take_batch(), "");
   queue.set_page_ready(true);
   EXPECT_EQ(scheduled, 1);
   queue.push(R"(["e","b"])");
   EXPECT_EQ(scheduled, 1);  // one flush already pending
   // Batches hold at least one event and stop at the byte budget.
-  const auto first = queue.take_batch_script();
+  const auto first = queue.take_batch();
   EXPECT_NE(first.find(R"(["e","a"])"), std::string::npos);
   EXPECT_EQ(first.find(R"(["e","b"])"), std::string::npos);
   // Nothing more goes until the page has answered the batch in flight.
   queue.push(R"(["e","c"])");
   EXPECT_EQ(scheduled, 1);
-  EXPECT_EQ(queue.take_batch_script(), "");
+  EXPECT_EQ(queue.take_batch(), "");
   queue.batch_done(false);
   EXPECT_EQ(scheduled, 2);
-  EXPECT_NE(queue.take_batch_script().find(R"(["e","b"])"), std::string::npos);
+  EXPECT_NE(queue.take_batch().find(R"(["e","b"])"), std::string::npos);
   // A page that answers "held" gets nothing until it lets go.
   queue.batch_done(true);
   EXPECT_EQ(scheduled, 2);
-  EXPECT_EQ(queue.take_batch_script(), "");
+  EXPECT_EQ(queue.take_batch(), "");
   queue.set_held(false);
   EXPECT_EQ(scheduled, 3);
-  EXPECT_NE(queue.take_batch_script().find(R"(["e","c"])"), std::string::npos);
+  EXPECT_NE(queue.take_batch().find(R"(["e","c"])"), std::string::npos);
   // A new document forgets the batch the old one was given.
   queue.push(R"(["e","d"])");
   queue.set_page_ready(false);
   queue.set_page_ready(true);
-  EXPECT_NE(queue.take_batch_script().find(R"(["e","d"])"), std::string::npos);
+  EXPECT_NE(queue.take_batch().find(R"(["e","d"])"), std::string::npos);
   queue.close();
   queue.push(R"(["e","e"])");  // dropped, never blocks
   queue.batch_done(false);
-  EXPECT_EQ(queue.take_batch_script(), "");
+  EXPECT_EQ(queue.take_batch(), "");
 }
 
 TEST(EventQueue, DropsWithdrawnEventsThatHaveNotGoneYet) {
@@ -164,17 +164,15 @@ TEST(EventQueue, DropsWithdrawnEventsThatHaveNotGoneYet) {
   queue.push(R"(["t","old 3"])", old_terminal);  // after the withdrawal: never queued
   auto new_terminal = std::make_shared<std::atomic<bool>>(false);
   queue.push(R"(["t","new"])", new_terminal);
-  EXPECT_EQ(queue.take_batch_script(),
-            R"(window.__WRENHAVEN_INTERNALS__&&window.__WRENHAVEN_INTERNALS__.deliver()"
-            R"([["other","kept"],["t","new"]]);)");
+  EXPECT_EQ(queue.take_batch(), R"([["other","kept"],["t","new"]])");
   queue.batch_done(false);
 
   // A batch of nothing but withdrawn events delivers nothing at all, and leaves none in flight.
   queue.push(R"(["t","late"])", new_terminal);
   new_terminal->store(true);
-  EXPECT_EQ(queue.take_batch_script(), "");
+  EXPECT_EQ(queue.take_batch(), "");
   queue.push(R"(["other","next"])");
-  EXPECT_NE(queue.take_batch_script().find("next"), std::string::npos);
+  EXPECT_NE(queue.take_batch().find("next"), std::string::npos);
 }
 
 // What one batch holds after the pushes of each row, in order: consecutive texts of one sender
@@ -216,10 +214,9 @@ TEST(EventQueue, JoinsConsecutiveTextsOfOneSender) {
     for (const auto& p : c.pushes) queue.push(p.pair, p.from);
     queue.set_page_ready(true);
     std::string all;
-    for (auto part = queue.take_batch_script(); !part.empty(); part = queue.take_batch_script()) {
-      const auto open = part.find("deliver([") + 9;
+    for (auto part = queue.take_batch(); !part.empty(); part = queue.take_batch()) {
       if (!all.empty()) all += ',';
-      all += part.substr(open, part.size() - open - 3);
+      all += part.substr(1, part.size() - 2);
       queue.batch_done(false);
     }
     EXPECT_EQ("[" + all + "]", c.batch) << c.what;
@@ -232,9 +229,9 @@ TEST(EventQueue, AWithdrawnProducerWaitingForSpaceGivesUp) {
   queue.push(R"(["t","fills the queue"])", gate);
   std::thread producer([&] { queue.push(R"(["t","waits"])", gate); });
   gate->store(true);
-  EXPECT_EQ(queue.take_batch_script(), "");  // frees the space and wakes the producer
+  EXPECT_EQ(queue.take_batch(), "");  // frees the space and wakes the producer
   producer.join();
-  EXPECT_EQ(queue.take_batch_script(), "");
+  EXPECT_EQ(queue.take_batch(), "");
 }
 
 TEST(PageFiles, LookupAndDecompression) {
