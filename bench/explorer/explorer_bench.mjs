@@ -208,6 +208,43 @@ try {
     project,
   );
 
+  // A change found by the poll: a file written from outside (and one removed) shows by the
+  // watcher alone. Timed from the write until its row is painted; the heartbeat watches the
+  // script thread until the tree is settled and one more second, so a reload that trails the
+  // row counts too.
+  await exec(`
+    const state = { maxGap: 0, running: true, busy: false };
+    window.__benchChange = state;
+    let last = performance.now();
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      const now = performance.now();
+      state.maxGap = Math.max(state.maxGap, now - last);
+      last = now;
+      if (state.running) setTimeout(() => channel.port2.postMessage(0), 0);
+    };
+    channel.port2.postMessage(0);
+    state.observer = new MutationObserver(() => {
+      if (document.querySelector('.project-tree-content[aria-busy="true"]')) state.busy = true;
+    });
+    state.observer.observe(document.body, { subtree: true, attributes: true, attributeFilter: ['aria-busy'] });
+    state.start = performance.now();`);
+  const watched = 'aa-watched.ts';
+  writeFileSync(join(project, watched), '');
+  rmSync(join(project, 'file-0.ts'));
+  const change = await execAsync(
+    `${PAINTED}
+    const [name, done] = arguments;
+    const state = window.__benchChange;
+    painted(() => [...document.querySelectorAll('.file-name')].some((e) => e.textContent === name))
+      .then((row) => painted(whole).then(() => setTimeout(() => {
+        state.running = false;
+        state.observer.disconnect();
+        done({ row: row - state.start, maxGap: state.maxGap, busy: state.busy });
+      }, 1000)));`,
+    watched,
+  );
+
   const polled = spawnSync('sh', ['-c', `find "$1" -maxdepth 4 | wc -l`, 'sh', project], {
     encoding: 'utf8',
   }).stdout.trim();
@@ -235,6 +272,12 @@ try {
   );
   console.log(
     `  one poll's round trip: nothing changed ${ms(poll.unchanged)}${poll.same ? '' : ' (NOT unchanged)'}, a change found ${ms(poll.changed)}`,
+  );
+  console.log(
+    `a change found by the poll: its row painted ${ms(change.row)} after the write (the poll runs every 3 s, then 300 ms of folding)`,
+  );
+  console.log(
+    `  longest stall of the page's script thread until the tree settled + 1 s ${ms(change.maxGap)}; whole listing asked for: ${change.busy ? 'yes' : 'no'}`,
   );
 } finally {
   await run.close();

@@ -134,6 +134,7 @@ export default function App() {
   const {
     activeProjectPath,
     projectRefreshKey,
+    projectRefreshChanges,
     projects,
     workspaceName,
     setActiveProjectPath,
@@ -394,6 +395,7 @@ export default function App() {
             projects={projects}
             activeProjectPath={activeProjectPath}
             refreshKey={projectRefreshKey}
+            refreshChanges={projectRefreshChanges}
             onFileSelect={handleFileSelect}
             onOpenFolder={fileHandlers.handleOpenFolderDialog}
             onCreateProject={handleCreateProject}

@@ -277,13 +277,26 @@ it('folds refresh calls within 300 ms into one reload and ignores changes inside
     expect(result.current.projectRefreshKey).toBe(0);
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(result.current.projectRefreshKey).toBe(1);
+    expect(result.current.projectRefreshChanges).toBeNull(); // anything may have changed
 
     act(() => result.current.refreshFileTree(['/w/app/.git/index.lock', '/w/app/.git/HEAD']));
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(result.current.projectRefreshKey).toBe(1);
-    act(() => result.current.refreshFileTree(['/w/app/.git/index', '/w/app/src/new.ts']));
+    act(() => {
+      result.current.refreshFileTree(['/w/app/.git/index', '/w/app/src/new.ts']);
+      result.current.refreshFileTree(['/w/app/b.txt']);
+    });
     await act(() => vi.advanceTimersByTimeAsync(300));
     expect(result.current.projectRefreshKey).toBe(2);
+    // only watchers asked: the reload learns where
+    expect(result.current.projectRefreshChanges).toEqual(['/w/app/src/new.ts', '/w/app/b.txt']);
+    act(() => {
+      result.current.refreshFileTree(['/w/app/c.txt']);
+      result.current.refreshFileTree();
+    });
+    await act(() => vi.advanceTimersByTimeAsync(300));
+    expect(result.current.projectRefreshKey).toBe(3);
+    expect(result.current.projectRefreshChanges).toBeNull();
   } finally {
     vi.useRealTimers();
   }

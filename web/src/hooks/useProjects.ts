@@ -79,6 +79,11 @@ export function useProjects({
 }: UseProjectsOptions) {
   const [activeProjectPath, setActivePathState] = useState<string | null>(null);
   const [projectRefreshKey, setProjectRefreshKey] = useState(0);
+  const [projectRefreshChanges, setProjectRefreshChanges] = useState<readonly string[] | null>(
+    null,
+  );
+  // What the pending refresh is for: the paths watchers reported, or 'all'.
+  const pendingChanges = useRef<string[] | 'all'>([]);
   const [projects, setProjectsState] = useState<ProjectEntry[]>([]);
   // Mirrors of the state for handlers that run back to back before a render.
   const activeRef = useRef<string | null>(null);
@@ -157,11 +162,22 @@ export function useProjects({
 
   // Any number of calls within the delay make one reload. A watcher hands over the changed
   // paths: changes inside .git alone (every git command makes some) reload nothing.
+  // The reload learns which paths changed when only watchers asked for it, so it can list
+  // those places alone.
   const refreshFileTree = useCallback((changed?: string | string[]) => {
-    if (Array.isArray(changed) && changed.length > 0 && changed.every(isInsideGitFolder)) return;
+    const paths = Array.isArray(changed) && changed.length > 0 ? changed : null;
+    if (paths && paths.every(isInsideGitFolder)) return;
+    const pending = pendingChanges.current;
+    pendingChanges.current =
+      paths && pending !== 'all'
+        ? [...pending, ...paths.filter((path) => !isInsideGitFolder(path))]
+        : 'all';
     if (refreshTimer.current) clearTimeout(refreshTimer.current);
     refreshTimer.current = setTimeout(() => {
       refreshTimer.current = null;
+      const reported = pendingChanges.current;
+      pendingChanges.current = [];
+      setProjectRefreshChanges(reported === 'all' ? null : reported);
       setProjectRefreshKey((key) => key + 1);
     }, REFRESH_DELAY_MS);
   }, []);
@@ -276,6 +292,7 @@ export function useProjects({
   return {
     activeProjectPath,
     projectRefreshKey,
+    projectRefreshChanges,
     projects,
     workspaceName,
     setActiveProjectPath,

@@ -270,6 +270,57 @@ describe('a large tree', () => {
     expect(invoke).toHaveBeenCalledWith('list_directory_tree', { path: P, maxDepth: 10 });
   });
 
+  // A watcher's change costs what the change costs: the folders holding it are listed again,
+  // a new folder with its subtree, and the expanded state stays.
+  it('lists only the folders a watcher found changed', async () => {
+    seed(`${P}/src/main.ts`, `${P}/src/deep/x.ts`, `${P}/README.md`, `${P}/old.txt`);
+    const { rerender } = renderPanel({ activeProjectPath: P });
+    await expandProject();
+    await waitFor(() => expect(document.querySelector('[aria-busy="false"]')).not.toBeNull());
+    fireEvent.click(rowNamed('src'));
+    invoke.mockClear();
+
+    seed(`${P}/src/added.ts`, `${P}/lib/util/u.ts`);
+    disk.delete(`${P}/old.txt`);
+    const changed = [`${P}/src/added.ts`, `${P}/lib`, `${P}/lib/util`, `${P}/lib/util/u.ts`];
+    rerender({
+      activeProjectPath: P,
+      refreshKey: 1,
+      refreshChanges: [...changed, `${P}/old.txt`],
+    });
+    await screen.findByText('added.ts');
+    expect(rowNames()).toEqual(['lib', 'src', 'deep', 'added.ts', 'main.ts', 'README.md']);
+    await waitFor(() =>
+      expect(invoke).toHaveBeenCalledWith('list_directory_tree', { path: `${P}/lib`, maxDepth: 9 }),
+    );
+    await settle();
+    fireEvent.click(rowNamed('lib'));
+    fireEvent.click(rowNamed('util'));
+    fireEvent.click(rowNamed('deep'));
+    expect(rowNames()).toEqual([
+      'lib',
+      'util',
+      'u.ts',
+      'src',
+      'deep',
+      'x.ts',
+      'added.ts',
+      'main.ts',
+      'README.md',
+    ]);
+    const depths = invoke.mock.calls
+      .filter(([command]) => command === 'list_directory_tree')
+      .map(([, args]) => (args as { maxDepth: number }).maxDepth);
+    expect(depths).not.toContain(10);
+
+    // changes everywhere: the whole listing again
+    const everywhere = Array.from({ length: 100 }, (_, i) => `${P}/d${i}/x.ts`);
+    seed(...everywhere);
+    rerender({ activeProjectPath: P, refreshKey: 2, refreshChanges: everywhere });
+    await screen.findByText('d42');
+    expect(invoke).toHaveBeenCalledWith('list_directory_tree', { path: P, maxDepth: 10 });
+  });
+
   it('never lets a level that arrives after the whole tree replace it', async () => {
     seed(`${P}/src/main.ts`, `${P}/README.md`);
     const level = gate();

@@ -17,7 +17,8 @@ import { nodeMenuItems, projectMenuItems } from './explorerMenus';
 import { toExplorerNode, type ClipboardEntry, type ExplorerNode } from './explorerNodes';
 import { FileTreeRows, type RenameState, type TreeView } from './FileTreeRows';
 import { ProjectRoot } from './ProjectRoot';
-import { assembleShownTree, findNode, shownFolders } from './shownTree';
+import { assembleShownTree, findNode, namesBelow, shownFolders } from './shownTree';
+import { changedFolders, patchLevels } from './treePatch';
 
 type Outcome = Promise<boolean | void> | boolean | void;
 
@@ -25,6 +26,8 @@ export interface ExplorerPanelProps {
   projects: ProjectEntry[];
   activeProjectPath: string | null;
   refreshKey: number;
+  // The paths a watcher found changed since the last key, or null when anything may have.
+  refreshChanges?: readonly string[] | null;
   onFileSelect?: (path: string) => unknown;
   onOpenFolder?: () => unknown;
   onCreateProject?: () => unknown;
@@ -96,6 +99,10 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
   const fullLoads = useRef(new Map<string, number>());
   const expandedFoldersRef = useRef(expandedFolders);
   expandedFoldersRef.current = expandedFolders;
+  const treesRef = useRef(trees);
+  treesRef.current = trees;
+  const loadingRef = useRef(loadingProjects);
+  loadingRef.current = loadingProjects;
 
   // What is on screen first: the project's own folder and its expanded folders, one level
   // each, while the whole listing (many thousands of entries) is still on its way.
@@ -153,6 +160,51 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
     });
   }, []);
 
+  // What a watcher found changed: only the folders holding the changes are listed again, and
+  // the subtrees of new folders; the rest of the tree stays as it is. A tree still being read,
+  // or too many changes, take the whole listing.
+  const patchTree = useCallback(
+    async (projectPath: string, changed: readonly string[]) => {
+      const folders = changedFolders(projectPath, changed, TREE_DEPTH);
+      if (!folders || loadingRef.current.has(projectPath) || !treesRef.current[projectPath]) {
+        return loadTree(projectPath);
+      }
+      const loadsBefore = fullLoads.current.get(projectPath) ?? 0;
+      const unchanged = () =>
+        alive.current && (fullLoads.current.get(projectPath) ?? 0) === loadsBefore;
+      const listings = await Promise.all(
+        folders.map(async (folder) =>
+          (await fileService.listDirectoryTree(folder, 0)).map(toExplorerNode),
+        ),
+      );
+      const base = treesRef.current[projectPath];
+      if (!unchanged() || !base) return;
+      const { root, added } = patchLevels(base, projectPath, folders, listings);
+      const replace = (from: ExplorerNode[], to: ExplorerNode[]) => {
+        treesRef.current = { ...treesRef.current, [projectPath]: to };
+        setTrees((all) => (all[projectPath] === from ? { ...all, [projectPath]: to } : all));
+      };
+      replace(base, root);
+      const deep = added.filter((node) => namesBelow(node.path, projectPath) <= TREE_DEPTH);
+      if (deep.length === 0) return;
+      const subtrees = await Promise.all(
+        deep.map(async (node) =>
+          (
+            await fileService.listDirectoryTree(
+              node.path,
+              TREE_DEPTH - namesBelow(node.path, projectPath),
+            )
+          ).map(toExplorerNode),
+        ),
+      );
+      const current = treesRef.current[projectPath];
+      if (!unchanged() || current !== root) return;
+      deep.forEach((node, i) => (node.children = subtrees[i]));
+      replace(root, [...root]);
+    },
+    [loadTree],
+  );
+
   // After a change at `path`: the innermost expanded project holding it, and any expanded
   // project that lies inside it (a deleted or moved folder can hold one).
   const reloadTreesAround = useCallback(
@@ -176,9 +228,10 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
     if (refreshKey === seenKey.current) return;
     seenKey.current = refreshKey;
     if (activeProjectPath && expandedRef.current.includes(activeProjectPath)) {
-      void loadTree(activeProjectPath);
+      const changed = propsRef.current.refreshChanges;
+      void (changed ? patchTree(activeProjectPath, changed) : loadTree(activeProjectPath));
     }
-  }, [refreshKey, activeProjectPath, loadTree]);
+  }, [refreshKey, activeProjectPath, loadTree, patchTree]);
 
   // Runs a step of the user's; a failure is shown in the panel and still logged as unhandled.
   const attempt = useCallback(async (step: () => Promise<unknown>) => {

@@ -2,7 +2,7 @@ import { isSameOrInside } from '../../services/workspacePaths';
 import type { ExplorerNode } from './explorerNodes';
 
 // How many names a path holds below the project ("/p/a/b" below "/p": 2).
-function namesBelow(path: string, projectPath: string): number {
+export function namesBelow(path: string, projectPath: string): number {
   const rest = path.slice(projectPath.endsWith('/') ? projectPath.length : projectPath.length + 1);
   return rest.split('/').length;
 }
