@@ -120,6 +120,7 @@ try {
   const reloads = [];
   const openWholes = [];
   const reloadWholes = [];
+  const reloadGaps = [];
   for (let i = 0; i < RUNS; i++) {
     finds.push(timeFind(project).ms);
     // Opening: the panel starts empty whenever it is shown, so each run shows it again.
@@ -149,13 +150,29 @@ try {
       `${PAINTED}
         const [name, done] = arguments;
         const start = performance.now();
+        // the script thread's longest stall while the whole listing comes in
+        let maxGap = 0;
+        let last = start;
+        let running = true;
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          const now = performance.now();
+          maxGap = Math.max(maxGap, now - last);
+          last = now;
+          if (running) setTimeout(() => channel.port2.postMessage(0), 0);
+        };
+        channel.port2.postMessage(0);
         document.querySelector('.project-root-action[title="刷新"]').click();
         painted(() => [...document.querySelectorAll('.file-name')].some((e) => e.textContent === name))
-          .then((rows) => painted(whole).then((all) => done([rows - start, all - start])));`,
+          .then((rows) => painted(whole).then((all) => {
+            running = false;
+            done([rows - start, all - start, maxGap]);
+          }));`,
       name,
     );
     reloads.push(reload[0]);
     reloadWholes.push(reload[1]);
+    reloadGaps.push(reload[2]);
     await settled();
   }
 
@@ -262,6 +279,9 @@ try {
   const list = (xs) => xs.map((x) => x.toFixed(0)).join(', ');
   console.log(
     `  the whole tree in: open median ${ms(median(openWholes))} [${list(openWholes)}], reload median ${ms(median(reloadWholes))} [${list(reloadWholes)}]`,
+  );
+  console.log(
+    `  the script thread's longest stall during a whole reload: median ${ms(median(reloadGaps))} [${list(reloadGaps)}]`,
   );
   console.log(
     `poll over ${POLL_SECONDS} s (every 3 s, ${poll.paths} paths within its four levels):`,
