@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { appWindow, click, launch, type } from '../../tests/e2e/harness.mjs';
 import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
 import { openFileInApp, showEditor } from '../../tests/e2e/editor-open.mjs';
+import { bigSource } from './big_source.mjs';
 
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
@@ -22,17 +23,6 @@ const median = (xs) => {
 };
 const fmt = (xs) =>
   `median ${median(xs).toFixed(1)} ms (min ${Math.min(...xs).toFixed(1)}, max ${Math.max(...xs).toFixed(1)}, n ${xs.length})`;
-
-function bigSource(bytes) {
-  const lines = ['// wrenhaven_editor_bench'];
-  let size = lines[0].length + 1;
-  for (let i = 0; size < bytes; i += 1) {
-    const line = `export function handler${i}(input: number): string { return String(input * ${i}) + "值${i % 97}"; }`;
-    lines.push(line);
-    size += Buffer.byteLength(line) + 1;
-  }
-  return `${lines.join('\n')}\n`;
-}
 
 // In the page: from the start of the read (the file service logs the path just before it calls
 // the shell) to the first paint after the editor shows the file's first line (a frame, then a
@@ -137,6 +127,8 @@ try {
     'the editor',
   );
   await run.app.exec(`document.querySelector('.editor-tab.active .tab-close').click();`);
+  // A script run in the page before the opens, to try a change without rebuilding.
+  if (process.env.BENCH_PREP) await run.app.exec(process.env.BENCH_PREP);
 
   const opens = [];
   const reads = [];

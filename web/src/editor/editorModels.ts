@@ -2,6 +2,7 @@ import type { Monaco } from '@monaco-editor/react';
 import type { editor } from 'monaco-editor';
 import type { EditorFile } from '../types/editor';
 import { editorLanguageFor } from './editorLanguage';
+import { modelLanguageFor } from './largeText';
 import { liveBuffers } from './liveBuffers';
 
 // One model per open file, kept while the file is open (also while the panel is hidden), with
@@ -32,7 +33,7 @@ export function modelFor(monaco: Monaco, file: EditorFile): editor.ITextModel {
   if (stray) stray.dispose();
   const model: editor.ITextModel = monaco.editor.createModel(
     file.content,
-    editorLanguageFor(file.path),
+    modelLanguageFor(monaco, editorLanguageFor(file.path), file.content.length),
     uri,
   );
   const entry: ModelEntry = { model, synced: file.content, viewState: null };

@@ -9,6 +9,7 @@ import {
   saveViewState,
   viewStateOf,
 } from '../../editor/editorModels';
+import { LARGE_TEXT_LENGTH } from '../../editor/largeText';
 import { liveBuffers } from '../../editor/liveBuffers';
 import { installWorkers } from '../../editor/monacoSetup';
 import type { EditorFile } from '../../types/editor';
@@ -18,11 +19,12 @@ import type { DiffLine } from '../../types/git';
 // large text is costly to copy, so it follows only when the editor leaves the file; saving
 // reads the model itself.
 export const CONTENT_SYNC_DELAY_MS = 400;
-const LARGE_TEXT_LENGTH = 1024 * 1024;
 
 // Helpers whose work on each keystroke or cursor move grows with the whole text (the completion
 // list of every declaration, the outline behind sticky scroll, folding ranges, searches for the
-// word or selection under the cursor) are off for a large text, and back on for the next file.
+// word or selection under the cursor, and the editor worker's scans for links, colours and
+// unusual characters, each on its own copy of the text) are off for a large text, and back on
+// for the next file.
 const LARGE_TEXT_OPTIONS: editor.IEditorOptions = {
   quickSuggestions: false,
   suggestOnTriggerCharacters: false,
@@ -30,6 +32,13 @@ const LARGE_TEXT_OPTIONS: editor.IEditorOptions = {
   folding: false,
   occurrencesHighlight: 'off',
   selectionHighlight: false,
+  links: false,
+  colorDecorators: false,
+  unicodeHighlight: {
+    ambiguousCharacters: false,
+    invisibleCharacters: false,
+    nonBasicASCII: false,
+  },
 };
 const USUAL_TEXT_OPTIONS: editor.IEditorOptions = {
   quickSuggestions: { other: 'on', comments: 'off', strings: 'off' },
@@ -38,8 +47,20 @@ const USUAL_TEXT_OPTIONS: editor.IEditorOptions = {
   folding: true,
   occurrencesHighlight: 'singleFile',
   selectionHighlight: true,
+  links: true,
+  colorDecorators: true,
+  unicodeHighlight: {
+    ambiguousCharacters: true,
+    invisibleCharacters: true,
+    nonBasicASCII: 'inUntrustedWorkspace',
+  },
 };
 const isLarge = (model: editor.ITextModel) => model.getValueLength() > LARGE_TEXT_LENGTH;
+
+// The wrapper keeps its container hidden until the editor is ready, so a new editor measures
+// itself as a few pixels wide. A model shown then is wrapped at one column: a large text became
+// tens of millions of view lines (seconds, and gigabytes) before the real width arrived.
+const hasRoom = (ed: editor.IStandaloneCodeEditor) => ed.getLayoutInfo().contentWidth > 20;
 
 // Set before the model is shown: the helpers a large text turns off would do their first pass
 // over the whole text as it attaches.
@@ -97,6 +118,7 @@ export function CodeEditor({
   const monacoRef = useRef<Monaco | null>(null);
   const decorations = useRef<editor.IEditorDecorationsCollection | null>(null);
   const [ready, setReady] = useState(false);
+  const [sized, setSized] = useState(false);
 
   // Read by the key command and the change handler, which are bound once per editor.
   const latest = useRef({ path: file.path, onSave, onContentChange, onLineCount });
@@ -116,10 +138,6 @@ export function CodeEditor({
     editorRef.current = ed;
     monacoRef.current = monaco;
     decorations.current = ed.createDecorationsCollection();
-    // The wrapper starts with a model of its own; each file gets one by its path instead.
-    const initial = ed.getModel();
-    showModel(ed, modelFor(monaco, file), file);
-    if (initial && initial.uri.scheme !== 'file') initial.dispose();
 
     // Saves the file that is active at the key press.
     ed.addCommand(monaco.KeyMod.CtrlCmd | monaco.KeyCode.KeyS, () => {
@@ -143,11 +161,28 @@ export function CodeEditor({
     setReady(true);
   };
 
+  // The container is shown by now; the first model waits for the editor's real width.
+  useEffect(() => {
+    const ed = editorRef.current;
+    if (!ready || !ed) return;
+    ed.layout();
+    if (hasRoom(ed)) {
+      setSized(true);
+      return;
+    }
+    const sub = ed.onDidLayoutChange(() => {
+      if (!hasRoom(ed)) return;
+      sub.dispose();
+      setSized(true);
+    });
+    return () => sub.dispose();
+  }, [ready]);
+
   // Each file shows its own model with its own cursor and scroll position.
   useEffect(() => {
     const ed = editorRef.current;
     const monaco = monacoRef.current;
-    if (!ready || !ed || !monaco) return;
+    if (!sized || !ed || !monaco) return;
     const model = modelFor(monaco, file);
     if (ed.getModel() !== model) {
       const shown = ed.getModel();
@@ -158,6 +193,8 @@ export function CodeEditor({
       }
       decorations.current?.clear();
       showModel(ed, model, file);
+      // The wrapper starts with a model of its own; each file has one by its path instead.
+      if (shown && !shownPath && shown.uri.scheme !== 'file') shown.dispose();
       const state = viewStateOf(file.path);
       if (state) ed.restoreViewState(state);
     } else {
@@ -165,12 +202,12 @@ export function CodeEditor({
     }
     onLineCount(model.getLineCount());
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [ready, file.path, file.readOnly]);
+  }, [sized, file.path, file.readOnly]);
 
   useEffect(() => {
     const collection = decorations.current;
     const monaco = monacoRef.current;
-    if (!ready || !collection || !monaco) return;
+    if (!sized || !collection || !monaco) return;
     collection.clear();
     if (diffLines.length === 0) return;
     collection.set(
@@ -186,7 +223,7 @@ export function CodeEditor({
         },
       })),
     );
-  }, [ready, diffLines, theme, file.path]);
+  }, [sized, diffLines, theme, file.path]);
 
   // Leaving: remember where the user was, and hand over text still waiting for its sync.
   useEffect(

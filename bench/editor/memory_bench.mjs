@@ -1,0 +1,151 @@
+// Memory of the web process over opens and closes of a large file in the real window: resident
+// and anonymous memory from /proc after the start, after each open and after each close. Closing
+// must give the memory back; opens in a row must not grow without bound. Run through
+// bench/editor/run memory.
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { appWindow, launch } from '../../tests/e2e/harness.mjs';
+import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
+import { openFileInApp, showEditor } from '../../tests/e2e/editor-open.mjs';
+import { bigSource } from './big_source.mjs';
+
+const arg = (name, fallback) => {
+  const at = process.argv.indexOf(`--${name}`);
+  return at === -1 ? fallback : Number(process.argv[at + 1]);
+};
+const sizeMb = arg('mb', 20);
+const cycles = arg('cycles', 4);
+const settleMs = arg('settle', 8000);
+
+function stat(pid) {
+  const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+  return {
+    comm: text.slice(text.indexOf('(') + 1, text.lastIndexOf(')')),
+    ppid: Number(fields[1]),
+  };
+}
+
+// The web process is the WebKitWebProcess that descends from this one (through the driver and
+// the application); others run theirs on the same machine.
+function webProcess() {
+  const mine = (pid) => {
+    for (let at = pid, hops = 0; at > 1 && hops < 10; hops += 1) {
+      at = stat(at).ppid;
+      if (at === process.pid) return true;
+    }
+    return false;
+  };
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (stat(entry).comm.startsWith('WebKitWebProces') && mine(Number(entry)))
+        return Number(entry);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  throw new Error('no web process');
+}
+
+function memory(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+  const kb = (key) => Number(status.match(new RegExp(`^${key}:\\s+(\\d+)`, 'm'))?.[1] ?? 0);
+  return { rss: kb('VmRSS') / 1024, anon: kb('RssAnon') / 1024 };
+}
+const show = (m) => `VmRSS ${m.rss.toFixed(0)} MB, RssAnon ${m.anon.toFixed(0)} MB`;
+
+// Until two readings a second apart differ by less than 8 MB (the collector and the workers
+// settle), at most settleMs.
+async function settled(pid) {
+  const deadline = Date.now() + settleMs;
+  let last = memory(pid);
+  while (Date.now() < deadline) {
+    await sleep(1000);
+    const now = memory(pid);
+    if (Math.abs(now.anon - last.anon) < 8) return now;
+    last = now;
+  }
+  return last;
+}
+
+const run = await launch({ prefix: 'wh-bench-editor-mem-' });
+try {
+  await fetch(`${run.app.base}/timeouts`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ script: 600000 }),
+  });
+  const pid = webProcess();
+  const path = join(run.root, 'big.ts');
+  const text = bigSource(sizeMb * 1024 * 1024);
+  writeFileSync(path, text);
+  console.log(
+    `file: ${(Buffer.byteLength(text) / 1048576).toFixed(1)} MB, ${text.split('\n').length - 1} lines; web process ${pid}`,
+  );
+  execFileSync('xdotool', ['windowsize', '--sync', appWindow(), '1280', '800']);
+  await showEditor(run.app);
+  // The editor's own files and workers load with the first file.
+  const warm = join(run.root, 'warm.ts');
+  writeFileSync(warm, 'export {};\n');
+  await openFileInApp(run, warm);
+  await waitFor(
+    () =>
+      run.app.exec(`return !!document.querySelector('.editor-content .lines-content .view-line');`),
+    60000,
+    'the editor',
+  );
+  await run.app.exec(`document.querySelector('.editor-tab.active .tab-close').click();`);
+  if (process.env.BENCH_PREP) await run.app.exec(process.env.BENCH_PREP);
+  const base = await settled(pid);
+  console.log(`start: ${show(base)}`);
+
+  const afterClose = [];
+  for (let i = 0; i < cycles; i += 1) {
+    await openFileInApp(run, path);
+    await waitFor(
+      () =>
+        run.app.exec(
+          `return [...document.querySelectorAll('.editor-content .view-line')].some((l) => l.textContent.includes('wrenhaven'));`,
+        ),
+      600000,
+      'the open',
+    );
+    const open = await settled(pid);
+    await run.app.exec(`document.querySelector('.editor-tab.active .tab-close').click();`);
+    await waitFor(
+      () => run.app.exec(`return !document.querySelector('.editor-tab');`),
+      10000,
+      'the close',
+    );
+    if (process.env.CHURN) {
+      for (let k = 0; k < 3; k += 1) {
+        await run.app.exec(
+          'let junk = []; for (let i = 0; i < 40; i += 1) junk.push(new Array(500000).fill(i)); junk = null;',
+        );
+        await sleep(500);
+      }
+      console.log(
+        'live',
+        await run.app.exec(
+          'return [window.__weak.filter((w) => w.deref()).length, window.__weak.length, window.__eds.filter((w) => w.deref()).length, window.__eds.length];',
+        ),
+      );
+    }
+    const closed = await settled(pid);
+    afterClose.push(closed);
+    console.log(`cycle ${i + 1}: open ${show(open)}; closed ${show(closed)}`);
+  }
+  if (process.env.LATE_MS) {
+    await sleep(Number(process.env.LATE_MS));
+    console.log(`${process.env.LATE_MS} ms later: ${show(memory(pid))}`);
+  }
+  const last = afterClose[afterClose.length - 1];
+  console.log(
+    `after ${cycles} closes: RssAnon +${(last.anon - base.anon).toFixed(0)} MB over the start; ` +
+      `from the first close to the last +${(last.anon - afterClose[0].anon).toFixed(0)} MB`,
+  );
+} finally {
+  await run.close();
+}
