@@ -123,18 +123,31 @@ async function main() {
           () => done({ ms: performance.now() - t }), (error) => done({ error: String(error) }));`,
         [written],
       );
-    const small = (calls) =>
+    // The small call beside a raw echo through the same message handler: a message it answers
+    // at once (not an object: rejected before any command runs), posted without the page-side
+    // wrapper. Blocks take turns so that drift weighs on both alike.
+    const small = (calls, blocks) =>
       app.execAsync(
-        `const [calls, done] = arguments;
+        `const [calls, blocks, done] = arguments;
         (async () => {
           const I = window.__WRENHAVEN_INTERNALS__;
-          const t = performance.now();
-          for (let i = 0; i < calls; i++) await I.invoke('path_exists', { path: '/' });
-          done({ ms: (performance.now() - t) / calls });
+          const handler = window.webkit.messageHandlers.wrenhaven;
+          const cases = {
+            call: () => I.invoke('path_exists', { path: '/' }),
+            echo: () => handler.postMessage(0),
+          };
+          const spent = { call: [], echo: [] };
+          for (let b = -1; b < blocks; b++) {
+            for (const [name, fn] of Object.entries(cases)) {
+              const t = performance.now();
+              for (let i = 0; i < calls; i++) await fn();
+              if (b >= 0) spent[name].push(((performance.now() - t) / calls) * 1000);
+            }
+          }
+          done(spent);
         })();`,
-        [calls],
+        [calls, blocks],
       );
-
     const cases = [
       ['list_directory_tree', () => timed('list_directory_tree', { path: tree, maxDepth: 10 }), 'find | wc -l', () => native(['sh', '-c', `find '${tree}' | wc -l >/dev/null`]), 4],
       ['read_file_binary', () => timed('read_file_binary', { path: binary }), 'base64 -w0', () => native(['sh', '-c', `base64 -w0 '${binary}' >/dev/null`]), 3],
@@ -158,8 +171,13 @@ async function main() {
       );
     }
 
-    const trips = await small(2000);
-    console.log(`path_exists round trip in the page: ${(trips.ms * 1000).toFixed(0)} us (the echo ratio: bench/framework)`);
+    const trips = await small(500, 10);
+    const callUs = median(trips.call);
+    const echoUs = median(trips.echo);
+    console.log(
+      `path_exists round trip ${callUs.toFixed(0).padStart(6)} us   raw echo ${echoUs.toFixed(0).padStart(6)} us   ` +
+        `ratio ${(callUs / echoUs).toFixed(2)} (aim <= 1.1; medians of 10 blocks of 500)`,
+    );
 
     // Memory of the window process around one large read.
     const pid = appPid();
