@@ -16,7 +16,12 @@ export const ContentItemView = memo(function ContentItemView({
 }: ContentItemViewProps) {
   switch (item.type) {
     case 'THINK':
-      return <ThinkBlock content={item.text} theme={theme} />;
+      // a streaming text is drawn from its pieces; reading its text would put it together
+      return item.pieces ? (
+        <ThinkBlock pieces={item.pieces} theme={theme} />
+      ) : (
+        <ThinkBlock content={item.text} theme={theme} />
+      );
     case 'ACTION':
       return (
         <ActionBlock
@@ -46,7 +51,6 @@ export const ContentItemView = memo(function ContentItemView({
         </div>
       );
     default:
-      // A streaming answer draws from its pieces; reading its text would put it together.
       return (
         <div className="content-item text-item">
           {item.pieces ? (

@@ -9,11 +9,13 @@ export function stripThinkTags(content: string): string {
 }
 
 export interface ThinkBlockProps {
-  content: string;
+  content?: string;
+  // While the reasoning streams: its pieces, tags already taken out, in place of `content`.
+  pieces?: string[];
   theme: ChatTheme;
 }
 
-export const ThinkBlock = memo(function ThinkBlock({ content, theme }: ThinkBlockProps) {
+export const ThinkBlock = memo(function ThinkBlock({ content, pieces, theme }: ThinkBlockProps) {
   const [open, setOpen] = useState(false);
   return (
     <div className="think-block">
@@ -23,7 +25,11 @@ export const ThinkBlock = memo(function ThinkBlock({ content, theme }: ThinkBloc
       </div>
       {open && (
         <div className="think-content">
-          <BreaksMarkdown text={stripThinkTags(content)} theme={theme} />
+          {pieces ? (
+            <BreaksMarkdown pieces={pieces} theme={theme} />
+          ) : (
+            <BreaksMarkdown text={stripThinkTags(content ?? '')} theme={theme} />
+          )}
         </div>
       )}
     </div>

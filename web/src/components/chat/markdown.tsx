@@ -93,6 +93,6 @@ export function FullMarkdown({ text, pieces, theme }: MarkdownProps & { theme: C
 }
 
 // Thinking and tool results: line feeds as breaks, nothing more.
-export function BreaksMarkdown({ text, theme }: { text: string; theme: ChatTheme }) {
-  return <Blocks text={text} setup={breaksSetup(theme)} />;
+export function BreaksMarkdown({ text, pieces, theme }: MarkdownProps & { theme: ChatTheme }) {
+  return <Blocks text={text} pieces={pieces} setup={breaksSetup(theme)} />;
 }

@@ -10,6 +10,7 @@ import {
   frameKind,
   type StreamBuffers,
 } from './streamBuffers';
+import { stripThinkTags } from './ThinkBlock';
 
 // Runs frames through the reducer; the answer is the items and which frames counted.
 function run(frames: StreamFrame[]): { items: ContentItem[]; accepted: boolean[] } {
@@ -141,6 +142,23 @@ describe('the answer while it streams', () => {
         const expected = splitMarkdownBlocks(text);
         expect(pieces.slice(0, -1)).toEqual(expected.slice(0, -1));
         expect(pieces.at(-1)!.trimEnd()).toBe(expected.at(-1));
+        expect(live.text).toBe(text);
+      }
+    }
+  });
+
+  it('grows the reasoning as pieces without its think tags, its text whole', () => {
+    const whole = '<think>\nplan <b>a</b>\n\n- one\n\n```\n<thinking>x\n```\n\n</think>done';
+    for (let size = 1; size <= 7; size += 3) {
+      let buffers: StreamBuffers = EMPTY_BUFFERS;
+      for (let at = 0; at < whole.length; at += size) {
+        buffers =
+          applyContentFrame(buffers, { type: 'THINK', text: whole.slice(at, at + size) }) ??
+          buffers;
+        const live = buildLiveItems(buffers)[0];
+        const text = buildItems(buffers)[0].text;
+        expect(live.type).toBe('THINK');
+        expect(live.pieces!.join('').trim()).toBe(stripThinkTags(text).trim());
         expect(live.text).toBe(text);
       }
     }

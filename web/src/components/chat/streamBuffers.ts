@@ -8,6 +8,7 @@ import {
 import type { ContentItem } from '../../store/messageContents';
 import type { StreamFrame } from '../../types/backend';
 import { NO_PIECES, growPieces, piecesWith, type GrowingPieces } from './markdownBlocks';
+import { stripThinkTags } from './ThinkBlock';
 
 export interface ToolCall {
   text: StreamText;
@@ -18,6 +19,8 @@ export interface ToolCall {
 // What the running answer has gathered so far; texts are kept raw and cleaned as a whole.
 export interface StreamBuffers {
   reasoning: StreamText;
+  // The reasoning's settled part as pieces, think tags taken out, as the block shows it.
+  reasoningPieces: GrowingPieces;
   answer: StreamText;
   // The answer's settled part as Markdown pieces, so drawing it never goes over the whole.
   answerPieces: GrowingPieces;
@@ -26,6 +29,7 @@ export interface StreamBuffers {
 
 export const EMPTY_BUFFERS: StreamBuffers = {
   reasoning: EMPTY_STREAM_TEXT,
+  reasoningPieces: NO_PIECES,
   answer: EMPTY_STREAM_TEXT,
   answerPieces: NO_PIECES,
   toolCalls: [],
@@ -57,7 +61,14 @@ export function applyContentFrame(
   switch (type) {
     case 'THINK': {
       const reasoning = appendStreamText(buffers.reasoning, chunk);
-      return grown(buffers.reasoning, reasoning) ? { ...buffers, reasoning } : null;
+      if (!grown(buffers.reasoning, reasoning)) return null;
+      // a tag never holds a line feed, so taking tags out of each settled part is the same as
+      // taking them out of the whole
+      const reasoningPieces = growPieces(
+        buffers.reasoningPieces,
+        stripThinkTags(reasoning.justSettled),
+      );
+      return { ...buffers, reasoning, reasoningPieces };
     }
     case 'COMMAND':
     case 'REASON':
@@ -106,36 +117,52 @@ function trimmedText(text: StreamText): string {
 // Reasoning, then the tool calls in order, then the answer; blank parts are left out, except a
 // named tool call, which shows even before it has a result.
 export function buildItems(buffers: StreamBuffers): ContentItem[] {
-  const items = itemsBeforeAnswer(buffers);
+  const items: ContentItem[] = [];
+  const reasoning = trimmedText(buffers.reasoning);
+  if (reasoning) items.push({ type: 'THINK', text: reasoning });
+  items.push(...toolItems(buffers));
   const answer = trimmedText(buffers.answer);
   if (answer) items.push({ type: 'TEXT', text: answer });
   return items;
 }
 
-// The items of the answer while it streams: its text is drawn from its pieces and put together
-// only when asked for (a copy), as putting together a long answer at every frame costs more
-// than drawing what changed.
+// The items while the answer streams: the reasoning and the answer are drawn from their pieces
+// and their texts put together only when asked for (a copy), as putting together a long text
+// at every frame costs more than drawing what changed.
 export function buildLiveItems(buffers: StreamBuffers): ContentItem[] {
-  const items = itemsBeforeAnswer(buffers);
-  const { answer, answerPieces } = buffers;
-  const pieces = piecesWith(answerPieces, answer.tailClean);
-  if (pieces.length > 0) {
-    let text: string | undefined;
-    items.push({
-      type: 'TEXT',
-      get text() {
-        return (text ??= trimmedText(answer));
-      },
-      pieces,
-    });
-  }
+  const items: ContentItem[] = [];
+  const { reasoning, reasoningPieces, answer, answerPieces } = buffers;
+  const thought = liveItem(
+    'THINK',
+    reasoning,
+    piecesWith(reasoningPieces, stripThinkTags(reasoning.tailClean)),
+  );
+  if (thought) items.push(thought);
+  items.push(...toolItems(buffers));
+  const said = liveItem('TEXT', answer, piecesWith(answerPieces, answer.tailClean));
+  if (said) items.push(said);
   return items;
 }
 
-function itemsBeforeAnswer(buffers: StreamBuffers): ContentItem[] {
+function liveItem(
+  type: 'THINK' | 'TEXT',
+  source: StreamText,
+  pieces: string[],
+): ContentItem | null {
+  // a reasoning of tags only still shows its (empty) block, as it will once finished
+  if (pieces.length === 0 && !source.settledClean.trim() && !source.tailClean.trim()) return null;
+  let text: string | undefined;
+  return {
+    type,
+    get text() {
+      return (text ??= trimmedText(source));
+    },
+    pieces,
+  };
+}
+
+function toolItems(buffers: StreamBuffers): ContentItem[] {
   const items: ContentItem[] = [];
-  const reasoning = trimmedText(buffers.reasoning);
-  if (reasoning) items.push({ type: 'THINK', text: reasoning });
   for (const call of buffers.toolCalls) {
     const text = trimmedText(call.text);
     if (!text && !call.toolName) continue;
