@@ -117,6 +117,7 @@ export function CodeEditor({
   const editorRef = useRef<editor.IStandaloneCodeEditor | null>(null);
   const monacoRef = useRef<Monaco | null>(null);
   const decorations = useRef<editor.IEditorDecorationsCollection | null>(null);
+  const saveAction = useRef<{ dispose(): void } | null>(null);
   const [ready, setReady] = useState(false);
   const [sized, setSized] = useState(false);
 
@@ -139,9 +140,16 @@ export function CodeEditor({
     monacoRef.current = monaco;
     decorations.current = ed.createDecorationsCollection();
 
-    // Saves the file that is active at the key press.
-    ed.addCommand(monaco.KeyMod.CtrlCmd | monaco.KeyCode.KeyS, () => {
-      void latest.current.onSave(latest.current.path);
+    // Saves the file that is active at the key press. An action, not addCommand: nothing that
+    // addCommand registers is ever removed, and its handler kept every closed editor alive with
+    // the text of the last file it showed.
+    saveAction.current = ed.addAction({
+      id: 'wrenhaven.save',
+      label: '保存',
+      keybindings: [monaco.KeyMod.CtrlCmd | monaco.KeyCode.KeyS],
+      run: () => {
+        void latest.current.onSave(latest.current.path);
+      },
     });
     ed.onDidChangeModelContent(() => {
       const model = ed.getModel();
@@ -233,6 +241,7 @@ export function CodeEditor({
       const path = model && pathOfModel(model);
       if (ed && path) saveViewState(path, ed.saveViewState());
       for (const path of [...unsynced.current]) syncNow(path);
+      saveAction.current?.dispose();
     },
     [],
   );
