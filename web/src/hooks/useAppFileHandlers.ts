@@ -15,7 +15,8 @@ export interface AppFileDeps {
   setOpenFiles: (files: EditorFile[]) => void;
   setActiveFilePath: (path: string | null) => void;
   handleFileSelect: (path: string) => unknown;
-  refreshFileTree: () => void;
+  // Told what changed, so the tree lists those places alone.
+  refreshFileTree: (changed?: string[]) => void;
   openFolderByPath: (path: string) => unknown;
 }
 
@@ -45,7 +46,7 @@ export function useAppFileHandlers(deps: AppFileDeps) {
     if (!target) return;
     const path = await firstFreePath(target, 'untitled', (p) => fileService.pathExists(p));
     await fileService.createFile(path);
-    latest.current.refreshFileTree();
+    latest.current.refreshFileTree([path]);
     await latest.current.handleFileSelect(path);
   }, []);
 
@@ -54,14 +55,14 @@ export function useAppFileHandlers(deps: AppFileDeps) {
     if (!target) return;
     const path = await firstFreePath(target, 'new-folder', (p) => fileService.pathExists(p));
     await fileService.createDirectory(path);
-    latest.current.refreshFileTree();
+    latest.current.refreshFileTree([path]);
   }, []);
 
   const handleRenameItem = useCallback(
     async (oldPath: string, newPath: string) => {
       await fileService.renameItem(oldPath, newPath);
       apply((state) => repointOpenFiles(state, oldPath, newPath));
-      latest.current.refreshFileTree();
+      latest.current.refreshFileTree([oldPath, newPath]);
     },
     [apply],
   );
@@ -70,14 +71,14 @@ export function useAppFileHandlers(deps: AppFileDeps) {
     async (sourcePath: string, destPath: string) => {
       await fileService.moveItem(sourcePath, destPath);
       apply((state) => repointOpenFiles(state, sourcePath, destPath));
-      latest.current.refreshFileTree();
+      latest.current.refreshFileTree([sourcePath, destPath]);
     },
     [apply],
   );
 
   const handleCopyItem = useCallback(async (sourcePath: string, destPath: string) => {
     await fileService.copyItem(sourcePath, destPath);
-    latest.current.refreshFileTree();
+    latest.current.refreshFileTree([destPath]);
   }, []);
 
   const handleDeleteItem = useCallback(
@@ -85,7 +86,7 @@ export function useAppFileHandlers(deps: AppFileDeps) {
       if (kind === 'folder') await fileService.deleteDirectory(path);
       else await fileService.deleteFile(path);
       apply((state) => closeDeleted(state, path));
-      latest.current.refreshFileTree();
+      latest.current.refreshFileTree([path]);
     },
     [apply],
   );

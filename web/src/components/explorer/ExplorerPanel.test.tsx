@@ -347,6 +347,12 @@ describe('paste', () => {
       expect(props.onCopy).toHaveBeenLastCalledWith(`${P}/a.txt`, `${P}/a-2.txt`),
     );
     await screen.findByText('a-2.txt');
+    // the panel's own changes list the folder they touched, not the whole tree again
+    const whole = invoke.mock.calls.filter(
+      ([command, args]) =>
+        command === 'list_directory_tree' && (args as { maxDepth: number }).maxDepth === 10,
+    );
+    expect(whole).toHaveLength(1);
   });
 
   it('moves a cut folder into a sibling whose name extends it, then empties the clipboard', async () => {

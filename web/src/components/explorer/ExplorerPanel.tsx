@@ -205,21 +205,27 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
     [loadTree],
   );
 
-  // After a change at `path`: the innermost expanded project holding it, and any expanded
-  // project that lies inside it (a deleted or moved folder can hold one).
+  // After a change at `paths`: the innermost expanded project holding each lists the places
+  // that changed; an expanded project that lies inside one (a deleted or moved folder can hold
+  // one) is read again whole.
   const reloadTreesAround = useCallback(
     async (...paths: string[]) => {
-      const targets = new Set<string>();
+      const holders = new Map<string, string[]>();
+      const inside = new Set<string>();
       for (const path of paths) {
         const holder = projectForPath(path, expandedRef.current);
-        if (holder) targets.add(holder);
+        if (holder && holder !== path) holders.set(holder, [...(holders.get(holder) ?? []), path]);
         for (const project of expandedRef.current) {
-          if (isSameOrInside(project, path)) targets.add(project);
+          if (isSameOrInside(project, path)) inside.add(project);
         }
       }
-      await Promise.all([...targets].map(loadTree));
+      for (const project of inside) holders.delete(project);
+      await Promise.all([
+        ...[...holders].map(([project, changed]) => patchTree(project, changed)),
+        ...[...inside].map(loadTree),
+      ]);
     },
-    [loadTree],
+    [loadTree, patchTree],
   );
 
   // The refresh key asks for the active project's tree, if it is shown.
@@ -302,7 +308,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
     const path = await firstFreePath(folder, 'untitled', (p) => fileService.pathExists(p));
     await fileService.createFile(path);
     if (folder !== projectPath) expandFolder(folder);
-    await loadTree(projectPath);
+    await patchTree(projectPath, [path]);
     setRenaming({ path, text: baseName(path), isNew: true, error: null });
   };
 
@@ -326,7 +332,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
       setClipboard(null);
     }
     if (target !== projectPath) expandFolder(target);
-    await loadTree(projectPath);
+    await patchTree(projectPath, [destination]);
     if (entry.operation === 'cut') await reloadTreesAround(entry.path);
   };
 
@@ -346,7 +352,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
             return;
           }
           await propsRef.current.onDelete?.(node.path, 'file');
-          await loadTree(projectPath);
+          await patchTree(projectPath, [node.path]);
           return;
         case 'copy':
         case 'cut':
@@ -382,7 +388,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
           );
           await fileService.createDirectory(path);
           expandFolder(node.path);
-          await loadTree(projectPath);
+          await patchTree(projectPath, [path]);
           return;
         }
       }
@@ -442,7 +448,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
       await propsRef.current.onRename?.(state.path, newPath);
       endRenaming();
       if (state.isNew) await select(newPath);
-      await reloadTreesAround(newPath);
+      await reloadTreesAround(state.path, newPath);
     };
     commit()
       .catch((error) => {
