@@ -44,6 +44,12 @@ describe('the window and its page', () => {
   });
 
   test('loads the embedded index and shows the page', async () => {
+    // React renders in a task of its own after the document has loaded.
+    await waitFor(
+      () => app.exec(`return !!document.getElementById('root').firstChild;`),
+      30000,
+      'the UI to mount',
+    );
     const info = await app.exec(`return {
       href: location.href, lang: document.documentElement.lang, title: document.title,
       root: !!document.getElementById('root').firstChild, secure: window.isSecureContext,
@@ -75,10 +81,16 @@ describe('the window and its page', () => {
   });
 
   test('commands round-trip and bad requests are rejected with their texts', async () => {
-    assert.deepEqual(await app.invoke('write_app_log', { message: 'from e2e  ' }), { ok: true, value: null });
+    assert.deepEqual(await app.invoke('write_app_log', { message: 'from e2e  ' }), {
+      ok: true,
+      value: null,
+    });
     const log = await app.invoke('read_desktop_log');
     assert.ok(log.ok);
-    assert.match(log.value, /^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[wrenhaven\] Desktop app starting\.\.\.$/m);
+    assert.match(
+      log.value,
+      /^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] \[wrenhaven\] Desktop app starting\.\.\.$/m,
+    );
     assert.match(log.value, /\] \[frontend\] from e2e  $/m);
 
     assert.deepEqual(await app.invoke('Read_desktop_log'), {
@@ -112,7 +124,8 @@ describe('the window and its page', () => {
   });
 
   test('the content policy: localhost by name passes, the numeric address and foreign scripts do not', async () => {
-    await app.execAsync(`const [port, done] = arguments;
+    await app.execAsync(
+      `const [port, done] = arguments;
       const tries = [
         fetch('http://localhost:' + port + '/by-name').catch(() => null),
         fetch('http://127.0.0.1:' + port + '/by-number').catch(() => null),
@@ -123,7 +136,9 @@ describe('the window and its page', () => {
       const s = document.createElement('script');
       s.src = 'http://localhost:' + port + '/evil.js';
       document.head.appendChild(s);
-      Promise.all(tries).then(() => setTimeout(done, 1000));`, [port]);
+      Promise.all(tries).then(() => setTimeout(done, 1000));`,
+      [port],
+    );
     await waitFor(() => seen.includes('UPGRADE /ws-localhost'), 5000, 'the WebSocket by name');
     assert.ok(seen.includes('GET /by-name'), seen.join(', '));
     assert.ok(!seen.includes('GET /by-number'), seen.join(', '));
