@@ -1,6 +1,9 @@
 #include "workspace/tree_poll.hpp"
 
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/json_text.hpp"
 #include "workspace/file_tree.hpp"
@@ -24,6 +27,64 @@ struct Digest {
     b = (b ^ static_cast<unsigned char>(byte + 0x5a)) * kPrime;
   }
 };
+// The last listing of each watched tree: a poll that names its digest is answered with what
+// changed since, a few paths instead of thousands.
+struct SeenTree {
+  std::string key;
+  std::string fingerprint;
+  std::vector<std::string> paths;
+};
+constexpr std::size_t kSeenTrees = 8;
+
+std::mutex& seen_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::deque<SeenTree>& seen_trees() {
+  static std::deque<SeenTree> trees;
+  return trees;
+}
+
+// Moves `paths` in as the tree's last listing and gives back the one before, when its digest
+// was `since`.
+std::optional<std::vector<std::string>> swap_seen(const std::string& key,
+                                                  const std::string& fingerprint,
+                                                  std::vector<std::string> paths,
+                                                  const std::optional<std::string>& since) {
+  std::lock_guard lock(seen_mutex());
+  auto& trees = seen_trees();
+  std::optional<std::vector<std::string>> before;
+  for (auto it = trees.begin(); it != trees.end(); ++it) {
+    if (it->key != key) continue;
+    if (since && it->fingerprint == *since) before = std::move(it->paths);
+    trees.erase(it);
+    break;
+  }
+  trees.push_back({key, fingerprint, std::move(paths)});
+  if (trees.size() > kSeenTrees) trees.pop_front();
+  return before;
+}
+
+void append_path_list(std::string& out, const std::vector<std::string_view>& paths) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    append_json_string(out, paths[i]);
+  }
+  out.push_back(']');
+}
+
+// What `after` holds that `before` does not, in `after`'s order.
+std::vector<std::string_view> missing_from(const std::vector<std::string>& after,
+                                           const std::vector<std::string>& before) {
+  const std::unordered_set<std::string_view> known(before.begin(), before.end());
+  std::vector<std::string_view> missing;
+  for (const auto& path : after) {
+    if (!known.contains(path)) missing.push_back(path);
+  }
+  return missing;
+}
 }  // namespace
 
 std::vector<std::string> tree_paths(const std::vector<FileNode>& nodes) {
@@ -44,17 +105,27 @@ std::string paths_fingerprint(const std::vector<std::string>& paths) {
   return text;
 }
 
-std::expected<std::string, std::string> poll_directory_tree(
-    const std::string& path, std::uint64_t max_depth, const std::optional<std::string>& since,
-    const std::stop_token& stop) {
+std::expected<std::string, std::string> poll_directory_tree(const std::string& path,
+                                                            std::uint64_t max_depth,
+                                                            const std::optional<std::string>& since,
+                                                            const std::stop_token& stop) {
   auto listing = list_directory_tree(path, max_depth, stop);
   if (!listing) return std::unexpected(std::move(listing.error()));
-  const auto paths = tree_paths(*listing);
+  auto paths = tree_paths(*listing);
   const auto fingerprint = paths_fingerprint(paths);
   std::string out = R"({"fingerprint":)";
   append_json_string(out, fingerprint);
   if (since && *since == fingerprint) {
     out += R"(,"paths":null})";
+    return out;
+  }
+  const auto key = path + '\0' + std::to_string(max_depth);
+  if (auto before = swap_seen(key, fingerprint, paths, since)) {
+    out += R"(,"paths":null,"added":)";
+    append_path_list(out, missing_from(paths, *before));
+    out += R"(,"removed":)";
+    append_path_list(out, missing_from(*before, paths));
+    out += "}";
     return out;
   }
   out += R"(,"paths":[)";

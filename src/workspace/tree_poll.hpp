@@ -18,7 +18,9 @@ std::vector<std::string> tree_paths(const std::vector<FileNode>& nodes);
 std::string paths_fingerprint(const std::vector<std::string>& paths);
 
 // {"fingerprint":F,"paths":[...]} for the tree of list_directory_tree(path, max_depth), with
-// "paths" null when F equals `since`. The listing's error when it cannot be read.
+// "paths" null when F equals `since`. When `since` is the digest of this tree's last poll,
+// "paths" is null and "added" and "removed" hold what changed since. The listing's error when
+// it cannot be read.
 std::expected<std::string, std::string> poll_directory_tree(
     const std::string& path, std::uint64_t max_depth, const std::optional<std::string>& since,
     const std::stop_token& stop = {});

@@ -60,9 +60,30 @@ TEST(FilesTreePoll, AnUnchangedTreeAnswersWithoutItsPaths) {
     change.make();
     const auto changed = poll(root, 1, since);
     EXPECT_NE(changed["fingerprint"], since) << change.what;
-    EXPECT_TRUE(changed["paths"].is_array()) << change.what;
+    EXPECT_TRUE(changed["added"].is_array()) << change.what;  // what changed since its last poll
     since = changed["fingerprint"];
   }
+}
+
+// Given the digest of its last poll, the shell answers only what was added and removed since;
+// a digest it does not know gets every path.
+TEST(FilesTreePoll, AChangeSinceTheLastPollComesAsWhatChanged) {
+  TempDir dir;
+  make_entries(dir.path(), {"src/a.ts", "old.txt"});
+  const std::string root = dir.path().string();
+  const std::string first = poll(root, 2, std::nullopt)["fingerprint"];
+  make_entries(dir.path(), {"lib/b.ts"});
+  std::filesystem::remove(dir.path() / "old.txt");
+
+  const auto changed = poll(root, 2, first);
+  EXPECT_TRUE(changed["paths"].is_null());
+  EXPECT_EQ(changed["added"], (Json{root + "/lib", root + "/lib/b.ts"}));
+  EXPECT_EQ(changed["removed"], (Json{root + "/old.txt"}));
+
+  const auto unknown = poll(root, 2, first);  // the shell has moved on from it
+  EXPECT_FALSE(unknown.contains("added"));
+  EXPECT_EQ(unknown["paths"].size(), 4u);
+  EXPECT_TRUE(poll(root, 2, changed["fingerprint"].get<std::string>())["paths"].is_null());
 }
 
 TEST(FilesTreePoll, AnUnreadableFolderFailsLikeItsListing) {

@@ -291,6 +291,31 @@ describe('polling', () => {
     expect(sinces).toEqual([null, 'F1', 'F1', '']);
   });
 
+  // A change the shell reports as what was added and removed since the snapshot's digest.
+  it('applies a reported change to its snapshot', async () => {
+    vi.useFakeTimers();
+    const answers: unknown[] = [
+      { fingerprint: 'F1', paths: ['/p/a', '/p/a/x'] },
+      { fingerprint: 'F2', paths: null, added: ['/p/b'], removed: ['/p/a/x'] },
+      { fingerprint: 'F3', paths: ['/p/a', '/p/b'] },
+      { fingerprint: 'F4', paths: null, added: [], removed: ['/p/a'] },
+    ];
+    const bridge = installFakeBridge(async (cmd) => {
+      if (cmd !== 'poll_directory_tree') throw `${cmd} not found`;
+      return answers.shift();
+    });
+    const callback = vi.fn();
+    fileService._startPolling('/p', callback);
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(callback).toHaveBeenLastCalledWith({ type: 'rename', paths: ['/p/b', '/p/a/x'] });
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(callback).toHaveBeenCalledTimes(1); // the full listing holds what the snapshot does
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(callback).toHaveBeenLastCalledWith({ type: 'remove', paths: ['/p/a'] });
+    const sinces = bridge.invoke.mock.calls.map(([, args]) => (args as { since: unknown }).since);
+    expect(sinces).toEqual([null, 'F1', 'F2', 'F3']);
+  });
+
   it('drops a listing that arrives after the watch stopped', async () => {
     vi.useFakeTimers();
     let answer: (nodes: TreeNode[]) => void = () => {};

@@ -52,9 +52,7 @@ export function collectPaths(nodes: TreeNode[], into = new Set<string>()): Set<s
 export function compareSnapshots(before: Set<string>, after: Set<string>): FileWatchEvent | null {
   const added = [...after].filter((p) => !before.has(p));
   const removed = [...before].filter((p) => !after.has(p));
-  if (added.length === 0 && removed.length === 0) return null;
-  const type = added.length && removed.length ? 'rename' : added.length ? 'create' : 'remove';
-  return { type, paths: [...added, ...removed] };
+  return changeEvent(added, removed);
 }
 
 // One poll of a watched folder: a digest of its listing's paths, and the paths themselves
@@ -62,6 +60,15 @@ export function compareSnapshots(before: Set<string>, after: Set<string>): FileW
 export interface TreePoll {
   fingerprint: string;
   paths: string[] | null;
+  // What changed since the digest the poll was given, when the shell still knew that listing.
+  added?: string[];
+  removed?: string[];
+}
+
+function changeEvent(added: string[], removed: string[]): FileWatchEvent | null {
+  if (added.length === 0 && removed.length === 0) return null;
+  const type = added.length && removed.length ? 'rename' : added.length ? 'create' : 'remove';
+  return { type, paths: [...added, ...removed] };
 }
 
 // Polls `read` at once and then every `interval` ms. The first listing to arrive is the
@@ -81,6 +88,16 @@ export function startPolling(
       const since = fingerprint;
       const answer = await read(since);
       if (!timers.includes(timer)) return;
+      // Only what changed since the snapshot's digest: applied to the snapshot in place.
+      if (answer.added && answer.removed) {
+        if (snapshot === null || since !== fingerprint) return;
+        for (const path of answer.removed) snapshot.delete(path);
+        for (const path of answer.added) snapshot.add(path);
+        fingerprint = answer.fingerprint;
+        const event = changeEvent(answer.added, answer.removed);
+        if (event) callback(event);
+        return;
+      }
       // Unchanged since a digest that is no longer the snapshot's (an overlapping poll moved
       // on): the next poll compares against the current one.
       if (answer.paths === null) return;
