@@ -143,6 +143,10 @@ const char* bridge_script() {
     }
     if (text === undefined) text = 'null';
     var strings = staged ? staged.strings : undefined;
+    if (text.length < kLargeRequest && !strings) {
+      // One string crosses to the window process for less than an object of several members.
+      return handler.postMessage('{"cmd":' + JSON.stringify(cmd) + ',"side":' + !!side + ',"args":' + text + '}');
+    }
     if (text.length < kLargeRequest) return handler.postMessage({ cmd: cmd, args: text, strings: strings, side: !!side });
     var token = side ? side.stage(text) : null;
     if (typeof token === 'string') return handler.postMessage({ cmd: cmd, staged: token, strings: strings, side: true });

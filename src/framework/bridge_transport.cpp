@@ -1,6 +1,7 @@
 // How calls reach the native side and how their answers go back. The page's invoke posts
-// {cmd, args: JSON text} as a script message with reply, or posts {cmd, args} as JSON text to
-// the page scheme when the request is large. Either way the answer is an envelope of JSON text
+// {"cmd":C,"side":B,"args":A} as one JSON text (or {cmd, args: JSON text, ...} as an object,
+// with staged texts) as a script message with reply, or posts {cmd, args} as JSON text to the
+// page scheme when the request is large. Either way the answer is an envelope of JSON text
 // (reply_envelope.hpp), with a large answer beside it as a script string of its own; a posted
 // call's large answer is fetched afterwards from the page scheme.
 #include <malloc.h>
@@ -111,7 +112,10 @@ std::expected<InvokeRequest, std::string> read_message(JSCValue* message, Window
   return request;
 }
 
-std::expected<InvokeRequest, std::string> read_posted_call(std::string body) {
+// {"cmd":C,"args":A} as JSON text: a posted call's body, or the page's small call as one
+// string, which travels between the processes for less than an object of several members.
+// `side` is set when the text says the page has the side channel.
+std::expected<InvokeRequest, std::string> read_text_call(std::string body, bool* side = nullptr) {
   auto parsed = parse_json_text(std::move(body));
   if (!parsed) return std::unexpected(std::string(kInvalidMessage) + ": " + parsed.error());
   auto& message = *parsed;
@@ -120,6 +124,7 @@ std::expected<InvokeRequest, std::string> read_posted_call(std::string body) {
   InvokeRequest request;
   request.command = message["cmd"].get<std::string>();
   request.args = message.contains("args") ? std::move(message["args"]) : Json::object();
+  if (side != nullptr && message.contains("side")) *side = message["side"] == Json(true);
   return request;
 }
 
@@ -173,7 +178,14 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
   webkit_script_message_reply_ref(raw_reply);
   // A page with the side channel receives large answers through it.
   bool pushed = false;
-  if (jsc_value_is_object(message)) {
+  std::optional<std::expected<InvokeRequest, std::string>> text_call;
+  if (jsc_value_is_string(message)) {
+    try {
+      text_call = read_text_call(text_of(message), &pushed);
+    } catch (const std::exception& e) {
+      text_call = std::unexpected(std::string(kInvalidMessage) + ": " + e.what());
+    }
+  } else if (jsc_value_is_object(message)) {
     const auto side = property(message, "side");
     pushed = side && jsc_value_is_boolean(side.get()) && jsc_value_to_boolean(side.get());
   }
@@ -207,7 +219,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
   const auto reply = reply_through(holder);
   // Nothing may escape into the main loop: that would end the application.
   try {
-    auto request = read_message(message, st);
+    auto request = text_call ? std::move(*text_call) : read_message(message, st);
     if (!request) {
       reply.reject(Json(request.error()));
       return TRUE;
@@ -239,7 +251,7 @@ void serve_bridge_request(WebKitURISchemeRequest* request, WindowApp::State& st)
   });
   const auto reply = reply_through(holder);
   try {
-    auto call = read_posted_call(read_body(request));
+    auto call = read_text_call(read_body(request));
     if (!call) return reply.reject(Json(call.error()));
     route_request(st, *call, reply);
   } catch (const std::exception& e) {

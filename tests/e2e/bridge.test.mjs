@@ -165,12 +165,18 @@ test('a malformed message posted by hand is rejected and the application lives o
       bytes: await post({ cmd: 'path_exists', bytes: 'yes', args: { path: '/' } }),
       cmd: await post({ cmd: 5 }),
       args: await post({ cmd: 'path_exists', args: '{"path":' }),
+      text: await post('{"cmd":"path_exists","args":{"path":"/"}}'),
+      textCmd: await post('{"cmd":5}'),
+      textBroken: await post('{"cmd":'),
       after: await I.invoke('path_exists', { path: '/' }),
     };`);
   assert.deepEqual(got.bytes, { ok: false, error: 'invalid bridge message: `bytes` must be a boolean' });
   assert.deepEqual(got.cmd, { ok: false, error: 'invalid bridge message: `cmd` must be a string' });
   assert.equal(got.args.ok, false);
   assert.match(got.args.error, /^invalid args for command `path_exists`: /);
+  assert.deepEqual(got.text, { ok: true, value: true }, 'a call as one JSON text');
+  assert.deepEqual(got.textCmd, { ok: false, error: 'invalid bridge message: `cmd` must be a string' });
+  assert.match(got.textBroken.error, /^invalid bridge message: /);
   assert.equal(got.after, true);
 });
 
