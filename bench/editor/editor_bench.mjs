@@ -86,14 +86,19 @@ const SET_VALUE = `
   })().then(done, (e) => done(String(e)));
 `;
 
+// Each keystroke: when the page thread takes the key in (its keydown), the text change, and a
+// task after the next frame (the paint), in wall-clock time so the benchmark can set them beside
+// the moment it sent the key. (The key event's own time stamp comes from the X server's clock.)
 const KEY_PROBE = `
-  const probe = (window.__keyBench = { pending: [], times: [] });
+  const probe = (window.__keyBench = { pending: [], keydown: [], changed: [], painted: [] });
   const editor = monaco.editor.getEditors()[0];
-  window.addEventListener('keydown', (e) => probe.pending.push(e.timeStamp), true);
+  window.addEventListener('keydown', () => probe.pending.push(Date.now()), true);
   editor.onDidChangeModelContent(() => {
     const at = probe.pending.shift();
     if (at === undefined) return;
-    requestAnimationFrame(() => setTimeout(() => probe.times.push(performance.now() - at)));
+    probe.keydown.push(at);
+    probe.changed.push(Date.now());
+    requestAnimationFrame(() => setTimeout(() => probe.painted.push(Date.now())));
   });
 `;
 
@@ -176,13 +181,26 @@ try {
   );
   click(box.x, box.y);
   await sleep(500);
+  type('x');
+  await sleep(500);
+  await run.app.exec('Object.values(window.__keyBench).forEach((list) => (list.length = 0));');
+  const sent = [];
   for (let i = 0; i < keys; i += 1) {
-    type('abcdefghij'[i % 10]);
-    await sleep(120);
+    sent.push(Date.now());
+    execFileSync('xdotool', ['key', 'abcdefghij'[i % 10]]);
+    await sleep(150);
   }
   await sleep(1000);
-  const times = await run.app.exec('return window.__keyBench.times;');
-  console.log(`keystroke to paint: ${fmt(times)}`);
+  const k = await run.app.exec('return window.__keyBench;');
+  const between = (to, from) => to.map((t, i) => t - from[i]).filter((d) => !Number.isNaN(d));
+  if (k.painted.length !== sent.length)
+    console.log(`(${k.painted.length} of ${sent.length} keys seen)`);
+  console.log(
+    `keystroke to paint (key sent to the frame after it): ${fmt(between(k.painted, sent))}`,
+  );
+  console.log(`  key sent to the page's keydown: ${fmt(between(k.keydown, sent))}`);
+  console.log(`  keydown to text change: ${fmt(between(k.changed, k.keydown))}`);
+  console.log(`  text change to the frame after it: ${fmt(between(k.painted, k.changed))}`);
 } finally {
   await run.close();
 }

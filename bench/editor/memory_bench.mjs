@@ -97,6 +97,17 @@ try {
     'the editor',
   );
   await run.app.exec(`document.querySelector('.editor-tab.active .tab-close').click();`);
+  // Weak references to every large model and every editor, to see whether closing frees them.
+  await run.app.exec(`
+    const alive = (window.__benchAlive = { models: [], editors: [] });
+    const create = monaco.editor.createModel;
+    monaco.editor.createModel = function (...args) {
+      const model = create.apply(this, args);
+      if (typeof args[0] === 'string' && args[0].length > 1e6) alive.models.push(new WeakRef(model));
+      return model;
+    };
+    monaco.editor.onDidCreateEditor((ed) => alive.editors.push(new WeakRef(ed)));`);
+  // A script run in the page before the opens, to try a change without rebuilding.
   if (process.env.BENCH_PREP) await run.app.exec(process.env.BENCH_PREP);
   const base = await settled(pid);
   console.log(`start: ${show(base)}`);
@@ -119,28 +130,26 @@ try {
       10000,
       'the close',
     );
-    if (process.env.CHURN) {
-      for (let k = 0; k < 3; k += 1) {
-        await run.app.exec(
-          'let junk = []; for (let i = 0; i < 40; i += 1) junk.push(new Array(500000).fill(i)); junk = null;',
-        );
-        await sleep(500);
-      }
-      console.log(
-        'live',
-        await run.app.exec(
-          'return [window.__weak.filter((w) => w.deref()).length, window.__weak.length, window.__eds.filter((w) => w.deref()).length, window.__eds.length];',
-        ),
+    // Garbage enough to make the collector run, then: are the closed models and editors gone?
+    for (let k = 0; k < 3; k += 1) {
+      await run.app.exec(
+        'let junk = []; for (let i = 0; i < 40; i += 1) junk.push(new Array(500000).fill(i)); junk = null;',
       );
+      await sleep(500);
     }
+    const alive = await run.app.exec(
+      `const w = window.__benchAlive;
+       return { models: w.models.filter((r) => r.deref()).length, editors: w.editors.filter((r) => r.deref()).length };`,
+    );
     const closed = await settled(pid);
     afterClose.push(closed);
-    console.log(`cycle ${i + 1}: open ${show(open)}; closed ${show(closed)}`);
+    console.log(
+      `cycle ${i + 1}: open ${show(open)}; closed ${show(closed)}; ` +
+        `alive after a collection: ${alive.models} of ${i + 1} large models, ${alive.editors} of ${i + 1} editors`,
+    );
   }
-  if (process.env.LATE_MS) {
-    await sleep(Number(process.env.LATE_MS));
-    console.log(`${process.env.LATE_MS} ms later: ${show(memory(pid))}`);
-  }
+  await sleep(30000);
+  console.log(`30 s later: ${show(memory(pid))}`);
   const last = afterClose[afterClose.length - 1];
   console.log(
     `after ${cycles} closes: RssAnon +${(last.anon - base.anon).toFixed(0)} MB over the start; ` +

@@ -1,0 +1,159 @@
+// Exploration: where an open of the large file spends its time on the page's thread.
+import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { appWindow, click, launch, type } from '../../tests/e2e/harness.mjs';
+import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
+import { openFileInApp, showEditor } from '../../tests/e2e/editor-open.mjs';
+import { bigSource } from './big_source.mjs';
+
+const PREP = `
+  const marks = (window.__marks = []);
+  const mark = (what) => marks.push([what, performance.now()]);
+  window.__mark = mark;
+  const wrap = (obj, name, label) => {
+    const orig = obj[name];
+    obj[name] = function (...args) {
+      mark(label + ' start');
+      try { return orig.apply(this, args); } finally { mark(label + ' end'); }
+    };
+  };
+  wrap(monaco.editor, 'createModel', 'createModel');
+  monaco.editor.onDidCreateEditor((ed) => {
+    wrap(ed, 'setModel', 'setModel');
+    wrap(ed, 'updateOptions', 'updateOptions');
+    wrap(ed, 'restoreViewState', 'restoreViewState');
+    wrap(ed, 'layout', 'layout');
+  });
+  const log = console.log;
+  console.log = (...args) => {
+    if (typeof args[0] === 'string' && args[0].startsWith('[fileService]')) mark(args[0]);
+    log.apply(console, args);
+  };
+  // gaps in a 16 ms heartbeat show long tasks
+  let last = performance.now();
+  const beat = () => {
+    const now = performance.now();
+    if (now - last > 100) marks.push(['busy ' + Math.round(now - last) + ' ms until', now]);
+    last = now;
+    setTimeout(beat, 16);
+  };
+  beat();
+  ${process.env.BENCH_PREP ?? ''}
+`;
+
+// Run while the warm file is shown: every method of the editor's inner objects' prototypes is
+// timed (inclusive, outermost calls), and the sums are read after the open.
+const WRAP = `
+  const totals = (window.__totals = new Map());
+  const depth = new Map();
+  const seen = new Set();
+  const wrapProto = (obj, label) => {
+    if (!obj || typeof obj !== 'object') return;
+    let proto = Object.getPrototypeOf(obj);
+    while (proto && proto !== Object.prototype) {
+      if (seen.has(proto)) return;
+      seen.add(proto);
+      const cls = (proto.constructor && proto.constructor.name) || label;
+      for (const name of Object.getOwnPropertyNames(proto)) {
+        if (name === 'constructor') continue;
+        const d = Object.getOwnPropertyDescriptor(proto, name);
+        if (!d || typeof d.value !== 'function') continue;
+        const key = cls + '.' + name;
+        const orig = d.value;
+        proto[name] = function (...args) {
+          const k = depth.get(key) || 0;
+          if (k > 0) return orig.apply(this, args);
+          depth.set(key, 1);
+          const t = performance.now();
+          try { return orig.apply(this, args); } finally {
+            depth.set(key, 0);
+            const e = totals.get(key) || [0, 0];
+            e[0] += performance.now() - t; e[1] += 1;
+            totals.set(key, e);
+          }
+        };
+      }
+      proto = Object.getPrototypeOf(proto);
+    }
+  };
+  const ed = monaco.editor.getEditors()[0];
+  const md = ed._modelData;
+  const model = ed.getModel();
+  wrapProto(ed, 'editor');
+  wrapProto(md.viewModel, 'vm');
+  wrapProto(md.viewModel._lines, 'lines');
+  wrapProto(md.view, 'view');
+  wrapProto(model, 'model');
+  wrapProto(model.tokenization, 'tok');
+  wrapProto(model.bracketPairs, 'bp');
+  wrapProto(model._buffer, 'buffer');
+  for (const k of Object.keys(model)) if (k.startsWith('_') && model[k] && typeof model[k] === 'object') wrapProto(model[k], k);
+  for (const k of Object.keys(md.viewModel)) if (model[k] !== null && typeof md.viewModel[k] === 'object') wrapProto(md.viewModel[k], k);
+  for (const k of Object.keys(md.view)) if (md.view[k] && typeof md.view[k] === 'object') wrapProto(md.view[k], k);
+  const contribs = ed._contributions && (ed._contributions._instances || ed._contributions);
+  if (contribs && contribs.forEach) contribs.forEach((c) => wrapProto(c, 'contrib'));
+  return seen.size;
+`;
+
+const run = await launch({ prefix: 'wh-prof-editor-' });
+try {
+  await fetch(`${run.app.base}/timeouts`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ script: 600000 }),
+  });
+  const path = join(run.root, 'big.ts');
+  writeFileSync(path, bigSource(20 * 1024 * 1024));
+  execFileSync('xdotool', ['windowsize', '--sync', appWindow(), '1280', '800']);
+  await showEditor(run.app);
+  const warm = join(run.root, 'warm.ts');
+  writeFileSync(warm, 'export {};\n');
+  await openFileInApp(run, warm);
+  await waitFor(
+    () => run.app.exec(`return !!document.querySelector('.editor-content .view-line');`),
+    60000,
+    'editor',
+  );
+  if (process.env.WRAP && !process.env.KEYS) console.log('wrapped', await run.app.exec(WRAP));
+  await run.app.exec(`document.querySelector('.editor-tab.active .tab-close').click();`);
+  await run.app.exec(PREP);
+  await openFileInApp(run, path);
+  await waitFor(
+    () =>
+      run.app.exec(
+        `return [...document.querySelectorAll('.editor-content .view-line')].some((l) => l.textContent.includes('wrenhaven'));`,
+      ),
+    600000,
+    'open',
+  );
+  await run.app.exec(`window.__mark('first line seen')`);
+  if (process.env.KEYS) {
+    await sleep(3000);
+    console.log('wrapped', await run.app.exec(WRAP));
+    const box = await run.app.exec(
+      `const r = document.querySelector('.editor-content .lines-content .view-lines').getBoundingClientRect();
+       return { x: r.left + 200, y: r.top + 30 };`,
+    );
+    click(box.x, box.y);
+    await sleep(500);
+    await run.app.exec('window.__totals.clear(); window.__mark("typing")');
+    for (let i = 0; i < 30; i += 1) {
+      type('abcdefghij'[i % 10]);
+      await sleep(150);
+    }
+  }
+  await sleep(Number(process.env.TAIL_MS ?? 5000));
+  const marks = await run.app.exec('return window.__marks;');
+  const t0 = marks.find(([w]) => w.startsWith('[fileService] 读取文件'))?.[1] ?? marks[0][1];
+  for (const [what, at] of marks) console.log(`${(at - t0).toFixed(0).padStart(7)}  ${what}`);
+  if (process.env.WRAP) {
+    const totals = await run.app.exec(
+      'return [...window.__totals].filter(([, v]) => v[0] > (window.__minMs || 40)).sort((a, b) => b[1][0] - a[1][0]).slice(0, 60);',
+    );
+    for (const [k, [ms, n]] of totals)
+      console.log(`${ms.toFixed(0).padStart(7)} ms ${String(n).padStart(7)}x  ${k}`);
+  }
+} finally {
+  await run.close();
+}
