@@ -18,6 +18,7 @@
   // Time the page's own animation-frame work takes, per frame (for the trace).
   const nativeFrame = window.requestAnimationFrame.bind(window);
   bench.work = new Map();
+  bench.layout = new Map();
   window.requestAnimationFrame = (callback) =>
     nativeFrame((time) => {
       const started = performance.now();
@@ -25,6 +26,11 @@
         callback(time);
       } finally {
         bench.work.set(time, (bench.work.get(time) ?? 0) + performance.now() - started);
+        if (bench.measureLayout) {
+          const before = performance.now();
+          void document.body.offsetHeight;
+          bench.layout.set(time, (bench.layout.get(time) ?? 0) + performance.now() - before);
+        }
       }
     });
   const Native = window.WebSocket;
@@ -64,7 +70,11 @@
         );
         const answer = answers[answers.length - 1]?.querySelector('.text-item');
         const last = bench.trace?.at(-1);
-        if (last) last.push(Math.round(bench.work.get(last[3]) ?? 0));
+        if (last)
+          last.push(
+            Math.round(bench.work.get(last[3]) ?? 0),
+            Math.round(bench.layout.get(last[3]) ?? 0),
+          );
         (bench.trace ??= []).push([
           Math.round(time),
           bench.arrived,
@@ -87,6 +97,9 @@
     bench.staticStart = performance.now();
     const tick = (time) => {
       bench.staticTicks.push(time);
+      bench.staticWork = [...bench.work.entries()]
+        .filter(([t]) => t >= bench.staticStart)
+        .reduce((a, [, w]) => a + w, 0);
       if (bench.staticDoneAt !== null) {
         bench.staticPaintedAt = time;
         return;

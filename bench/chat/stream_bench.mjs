@@ -38,6 +38,36 @@ function statFields(pid) {
   const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
   return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
 }
+// CPU time by thread name (threads that ended are left out): the main thread, where the page's script, style, layout and painting
+// run, is one of those named after the process.
+function pageThreads() {
+  const out = {};
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (!readFileSync(`/proc/${entry}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
+      const fields = statFields(entry);
+      // the driver this script started leads the session
+      if (Number(statFields(fields[3])[1]) !== process.pid) continue;
+      for (const task of readdirSync(`/proc/${entry}/task`)) {
+        const name = readFileSync(`/proc/${entry}/task/${task}/comm`, 'utf8').trim();
+        const f = statFields(`${entry}/task/${task}`);
+        out[name] = (out[name] ?? 0) + ((Number(f[11]) + Number(f[12])) * 1000) / 100;
+      }
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return out;
+}
+function threadDelta(a, b) {
+  return Object.entries(b)
+    .map(([k, v]) => [k, v - (a[k] ?? 0)])
+    .filter(([, v]) => v > 50)
+    .sort((x, y) => y[1] - x[1])
+    .map(([k, v]) => `${k} ${v.toFixed(0)}`)
+    .join(', ');
+}
 function pageCpuMs() {
   let total = 0;
   for (const entry of readdirSync('/proc')) {
@@ -72,9 +102,17 @@ async function oneRun(frames, lastMark) {
     });
     if (!set.ok) throw new Error('the stand-in refused the script');
     await app.exec(probe);
+    // diagnosis: style and layout forced after each animation-frame callback, and extra style rules
+    if (process.env.WH_BENCH_LAYOUT) await app.exec(`window.__chatBench.measureLayout = true;`);
+    if (process.env.WH_BENCH_CSS)
+      await app.exec(
+        `const s = document.createElement('style'); s.textContent = arguments[0]; document.head.append(s);`,
+        [process.env.WH_BENCH_CSS],
+      );
     const expected = frames.filter((f) => typeof f === 'object').length;
     // The message goes in as typed text and Enter, through the page's own input handling.
     const cpuAtSend = pageCpuMs();
+    const threadsAtSend = pageThreads();
     await app.exec(
       `const box = document.querySelector('.message-input');
        const set = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set;
@@ -90,6 +128,8 @@ async function oneRun(frames, lastMark) {
       'the answer',
     );
     const streamCpuMs = pageCpuMs() - cpuAtSend;
+    if (process.env.WH_BENCH_TRACE)
+      console.log('stream threads:', threadDelta(threadsAtSend, pageThreads()));
     if (process.env.WH_BENCH_TRACE) {
       const trace = await app.exec(`return window.__chatBench.trace;`);
       const gaps = trace
@@ -106,6 +146,16 @@ async function oneRun(frames, lastMark) {
       if (process.env.WH_BENCH_TRACE.endsWith('.json'))
         writeFileSync(process.env.WH_BENCH_TRACE, JSON.stringify(trace));
     }
+    if (process.env.WH_BENCH_TRACE)
+      console.log(
+        'stream work in animation frames',
+        Math.round(
+          await app.exec(
+            `return [...window.__chatBench.work.values()].reduce((a, b) => a + b, 0);`,
+          ),
+        ),
+        'ms',
+      );
     const stream = await app.exec(`const b = window.__chatBench;
       return { first: b.first, last: b.last, arrived: b.arrived, painted: b.paintedAt, ticks: b.ticks,
                chars: document.querySelector('.chat-messages .message.assistant:last-child .text-item').textContent.length };`);
@@ -118,6 +168,7 @@ async function oneRun(frames, lastMark) {
       'an empty chat',
     );
     const cpuAtStatic = pageCpuMs();
+    const threadsAtStatic = pageThreads();
     await app.exec(`window.__chatBench.watchStatic();
       [...document.querySelectorAll('.session-item')].find((e) => e.textContent.includes('bench')).click();`);
     await waitFor(
@@ -126,8 +177,12 @@ async function oneRun(frames, lastMark) {
       'the stored answer',
     );
     const staticCpuMs = pageCpuMs() - cpuAtStatic;
+    if (process.env.WH_BENCH_TRACE)
+      console.log('static threads:', threadDelta(threadsAtStatic, pageThreads()));
     const still = await app.exec(`const b = window.__chatBench;
-      return { start: b.staticStart, painted: b.staticPaintedAt, ticks: b.staticTicks };`);
+      return { start: b.staticStart, painted: b.staticPaintedAt, ticks: b.staticTicks, work: b.staticWork };`);
+    if (process.env.WH_BENCH_TRACE)
+      console.log('static work in animation frames', Math.round(still.work), 'ms');
     await app.end();
     return {
       streamMs: stream.painted - stream.first,
