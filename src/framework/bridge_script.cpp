@@ -188,9 +188,12 @@ const char* bridge_script() {
     }
     return holds > 0;
   }
-  // A large batch comes through the side channel as JSON text; answered once it is delivered.
-  function deliverPushed(token) {
-    return claim(token, true).then(function (text) { return deliver(JSON.parse(text)); },
+  // A large batch comes through the side channel: the text of the one event `name`, else the
+  // batch as JSON text. Answered once it is delivered.
+  function deliverPushed(token, name) {
+    return claim(token, true).then(function (text) {
+      return deliver(typeof name === 'string' ? [[name, text]] : JSON.parse(text));
+    },
       function (e) { console.error(e); return holds > 0; });
   }
 

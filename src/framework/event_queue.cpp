@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/json_text.hpp"
+
 namespace wh {
 namespace {
 // The length of `["name","` when `pair` is [name, text] with a non-empty text, else 0.
@@ -15,6 +17,19 @@ std::size_t text_head_of(std::string_view pair) {
   return head;
 }
 }  // namespace
+
+std::optional<TextEvent> lone_text_event(std::string_view batch) {
+  if (!batch.starts_with('[') || !batch.ends_with(']')) return std::nullopt;
+  const auto pair = batch.substr(1, batch.size() - 2);
+  const std::size_t head = text_head_of(pair);
+  if (head == 0) return std::nullopt;
+  // Both strings are read as JSON: several pairs fail here, since the text's closing quote
+  // would then not be the last one.
+  auto name = parse_json_text(std::string(pair.substr(1, head - 3)));
+  auto text = parse_json_text(std::string(pair.substr(head - 1, pair.size() - head)));
+  if (!name || !text || !name->is_string() || !text->is_string()) return std::nullopt;
+  return TextEvent{name->get<std::string>(), std::move(text->get_ref<std::string&>())};
+}
 
 EventQueue::EventQueue(std::size_t max_bytes, std::size_t batch_bytes,
                        std::function<void()> schedule)

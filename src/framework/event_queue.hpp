@@ -11,13 +11,21 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace wh {
 
 // Set by a sender that no longer wants its events: those still queued are dropped when they
 // would be delivered. Null for events that always go.
 using EventWithdrawn = std::shared_ptr<const std::atomic<bool>>;
+
+struct TextEvent {
+  std::string name, text;
+};
+// The one event of a batch `[["name","text"]]`, its text unescaped; nothing for any other batch.
+std::optional<TextEvent> lone_text_event(std::string_view batch);
 
 class EventQueue {
  public:

@@ -268,17 +268,23 @@ void on_pushed_batch_delivered(GObject* view, GAsyncResult* result, gpointer dat
 
 // A large batch goes through the side channel when the page has it: as a script literal, a
 // megabyte of terminal output costs the page more to parse than its emulator takes to draw it.
+// A batch of one text (a terminal flood, joined) goes as the bare text, which the page need not
+// parse at all.
 bool push_batch(WindowApp::State& st, std::string& batch) {
   if (!st.page_side_channel || batch.size() < kPushedBatchBytes) return false;
-  const auto token = push_to_page(st.webview, batch, true);
+  auto lone = lone_text_event(batch);
+  const auto token =
+      lone ? push_to_page(st.webview, lone->text, false) : push_to_page(st.webview, batch, true);
   if (!token) return false;
-  static constexpr char kDeliver[] = "return window.__WRENHAVEN_INTERNALS__.deliverPushed(token);";
+  const char* deliver = lone ? "return window.__WRENHAVEN_INTERNALS__.deliverPushed(token, name);"
+                             : "return window.__WRENHAVEN_INTERNALS__.deliverPushed(token, null);";
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "token", "s", token->c_str());
-  webkit_web_view_call_async_javascript_function(st.webview, kDeliver, -1,
-                                                 g_variant_dict_end(&args), nullptr, nullptr,
-                                                 nullptr, on_pushed_batch_delivered, &st);
+  if (lone) g_variant_dict_insert(&args, "name", "s", lone->name.c_str());
+  webkit_web_view_call_async_javascript_function(st.webview, deliver, -1, g_variant_dict_end(&args),
+                                                 nullptr, nullptr, nullptr,
+                                                 on_pushed_batch_delivered, &st);
   return true;
 }
 

@@ -223,6 +223,32 @@ TEST(EventQueue, JoinsConsecutiveTextsOfOneSender) {
   }
 }
 
+// A batch that is one text event goes to the page as the bare text; anything else as JSON.
+TEST(EventQueue, LoneTextEventOfABatch) {
+  struct Case {
+    const char* batch;
+    std::optional<std::pair<std::string, std::string>> event;
+  };
+  const std::vector<Case> cases = {
+      {R"([["t","a\r\n\u001b[0m\"b\"\\"]])", std::pair{"t", "a\r\n\x1b[0m\"b\"\\"}},
+      {R"([["na\"me","\u884c 1"]])", std::pair{"na\"me", "\xe8\xa1\x8c 1"}},
+      {R"([["t","a\"],[\"u\",\"b"]])", std::pair{"t", "a\"],[\"u\",\"b"}},
+      {R"([["t","a"],["u","b"]])", std::nullopt},
+      {R"([["t","a"],["u",1]])", std::nullopt},
+      {R"([["t",""]])", std::nullopt},
+      {R"([["t",{"s":"x"}]])", std::nullopt},
+      {R"([["t","a"])", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto got = lone_text_event(c.batch);
+    ASSERT_EQ(got.has_value(), c.event.has_value()) << c.batch;
+    if (!got) continue;
+    EXPECT_EQ(got->name, c.event->first) << c.batch;
+    EXPECT_EQ(got->text, c.event->second) << c.batch;
+  }
+}
+
 TEST(EventQueue, AWithdrawnProducerWaitingForSpaceGivesUp) {
   EventQueue queue(8, 1 << 10, [] {});
   auto gate = std::make_shared<std::atomic<bool>>(false);
