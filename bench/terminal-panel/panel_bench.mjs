@@ -107,6 +107,9 @@ try {
     shellMs.push(await viaShell());
     await shellWrite('clear\r');
     pageMs.push(await inPage());
+    console.error(
+      `run ${i + 1}: panel ${shellMs.at(-1).toFixed(0)} ms, page ${pageMs.at(-1).toFixed(0)} ms`,
+    );
   }
   const rate = (ms) => bytes / 1e6 / (ms / 1000);
   const shellRate = rate(median(shellMs));
