@@ -2,12 +2,10 @@
 // model creation, first paint) beside the editor's own setValue of the same text in the same
 // page, and keystroke-to-paint while typing into it. Run through bench/editor/run.
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { appWindow, click, launch, type } from '../../tests/e2e/harness.mjs';
+import { click, type } from '../../tests/e2e/harness.mjs';
 import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
-import { openFileInApp, showEditor } from '../../tests/e2e/editor-open.mjs';
-import { bigSource } from './big_source.mjs';
+import { openFileInApp } from '../../tests/e2e/editor-open.mjs';
+import { launchWithEditor, writeBigSource } from './bench_window.mjs';
 
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
@@ -102,36 +100,9 @@ const KEY_PROBE = `
   });
 `;
 
-const run = await launch({ prefix: 'wh-bench-editor-' });
+const run = await launchWithEditor('wh-bench-editor-');
 try {
-  // A large read on a busy machine outlasts the tests' script time-out.
-  await fetch(`${run.app.base}/timeouts`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ script: 600000 }),
-  });
-  const path = join(run.root, 'big.ts');
-  const text = bigSource(sizeMb * 1024 * 1024);
-  writeFileSync(path, text);
-  console.log(
-    `file: ${(Buffer.byteLength(text) / 1048576).toFixed(1)} MB, ${text.split('\n').length - 1} lines`,
-  );
-
-  // The whole virtual screen: in the starting window beside the chat the editor is a column a
-  // few words wide, and wrapping multiplies every line.
-  execFileSync('xdotool', ['windowsize', '--sync', appWindow(), '1280', '800']);
-  await showEditor(run.app);
-  // The editor's own files load with the first file; that is not part of opening one.
-  const warm = join(run.root, 'warm.ts');
-  writeFileSync(warm, 'export {};\n');
-  await openFileInApp(run, warm);
-  await waitFor(
-    () =>
-      run.app.exec(`return !!document.querySelector('.editor-content .lines-content .view-line');`),
-    60000,
-    'the editor',
-  );
-  await run.app.exec(`document.querySelector('.editor-tab.active .tab-close').click();`);
+  const path = writeBigSource(run, sizeMb);
   // A script run in the page before the opens, to try a change without rebuilding.
   if (process.env.BENCH_PREP) await run.app.exec(process.env.BENCH_PREP);
 

@@ -2,13 +2,10 @@
 // and anonymous memory from /proc after the start, after each open and after each close. Closing
 // must give the memory back; opens in a row must not grow without bound. Run through
 // bench/editor/run memory.
-import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { appWindow, launch } from '../../tests/e2e/harness.mjs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
-import { openFileInApp, showEditor } from '../../tests/e2e/editor-open.mjs';
-import { bigSource } from './big_source.mjs';
+import { openFileInApp } from '../../tests/e2e/editor-open.mjs';
+import { launchWithEditor, waitForBigSourceShown, writeBigSource } from './bench_window.mjs';
 
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
@@ -70,33 +67,11 @@ async function settled(pid) {
   return last;
 }
 
-const run = await launch({ prefix: 'wh-bench-editor-mem-' });
+const run = await launchWithEditor('wh-bench-editor-mem-');
 try {
-  await fetch(`${run.app.base}/timeouts`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ script: 600000 }),
-  });
   const pid = webProcess();
-  const path = join(run.root, 'big.ts');
-  const text = bigSource(sizeMb * 1024 * 1024);
-  writeFileSync(path, text);
-  console.log(
-    `file: ${(Buffer.byteLength(text) / 1048576).toFixed(1)} MB, ${text.split('\n').length - 1} lines; web process ${pid}`,
-  );
-  execFileSync('xdotool', ['windowsize', '--sync', appWindow(), '1280', '800']);
-  await showEditor(run.app);
-  // The editor's own files and workers load with the first file.
-  const warm = join(run.root, 'warm.ts');
-  writeFileSync(warm, 'export {};\n');
-  await openFileInApp(run, warm);
-  await waitFor(
-    () =>
-      run.app.exec(`return !!document.querySelector('.editor-content .lines-content .view-line');`),
-    60000,
-    'the editor',
-  );
-  await run.app.exec(`document.querySelector('.editor-tab.active .tab-close').click();`);
+  console.log(`web process ${pid}`);
+  const path = writeBigSource(run, sizeMb);
   // Weak references to every large model and every editor, to see whether closing frees them.
   await run.app.exec(`
     const alive = (window.__benchAlive = { models: [], editors: [] });
@@ -115,14 +90,7 @@ try {
   const afterClose = [];
   for (let i = 0; i < cycles; i += 1) {
     await openFileInApp(run, path);
-    await waitFor(
-      () =>
-        run.app.exec(
-          `return [...document.querySelectorAll('.editor-content .view-line')].some((l) => l.textContent.includes('wrenhaven'));`,
-        ),
-      600000,
-      'the open',
-    );
+    await waitForBigSourceShown(run);
     const open = await settled(pid);
     await run.app.exec(`document.querySelector('.editor-tab.active .tab-close').click();`);
     await waitFor(

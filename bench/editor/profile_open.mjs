@@ -1,11 +1,8 @@
 // Exploration: where an open of the large file spends its time on the page's thread.
-import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { appWindow, click, launch, type } from '../../tests/e2e/harness.mjs';
-import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
-import { openFileInApp, showEditor } from '../../tests/e2e/editor-open.mjs';
-import { bigSource } from './big_source.mjs';
+import { click, type } from '../../tests/e2e/harness.mjs';
+import { sleep } from '../../tests/e2e/webdriver.mjs';
+import { openFileInApp } from '../../tests/e2e/editor-open.mjs';
+import { launchWithEditor, waitForBigSourceShown, writeBigSource } from './bench_window.mjs';
 
 const PREP = `
   const marks = (window.__marks = []);
@@ -96,37 +93,16 @@ const WRAP = `
   return seen.size;
 `;
 
-const run = await launch({ prefix: 'wh-prof-editor-' });
+const run = await launchWithEditor('wh-prof-editor-', {
+  whileWarm: async (warm) => {
+    if (process.env.WRAP && !process.env.KEYS) console.log('wrapped', await warm.app.exec(WRAP));
+  },
+});
 try {
-  await fetch(`${run.app.base}/timeouts`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ script: 600000 }),
-  });
-  const path = join(run.root, 'big.ts');
-  writeFileSync(path, bigSource(20 * 1024 * 1024));
-  execFileSync('xdotool', ['windowsize', '--sync', appWindow(), '1280', '800']);
-  await showEditor(run.app);
-  const warm = join(run.root, 'warm.ts');
-  writeFileSync(warm, 'export {};\n');
-  await openFileInApp(run, warm);
-  await waitFor(
-    () => run.app.exec(`return !!document.querySelector('.editor-content .view-line');`),
-    60000,
-    'editor',
-  );
-  if (process.env.WRAP && !process.env.KEYS) console.log('wrapped', await run.app.exec(WRAP));
-  await run.app.exec(`document.querySelector('.editor-tab.active .tab-close').click();`);
+  const path = writeBigSource(run, 20);
   await run.app.exec(PREP);
   await openFileInApp(run, path);
-  await waitFor(
-    () =>
-      run.app.exec(
-        `return [...document.querySelectorAll('.editor-content .view-line')].some((l) => l.textContent.includes('wrenhaven'));`,
-      ),
-    600000,
-    'open',
-  );
+  await waitForBigSourceShown(run);
   await run.app.exec(`window.__mark('first line seen')`);
   if (process.env.KEYS) {
     await sleep(3000);
