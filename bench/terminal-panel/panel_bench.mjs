@@ -19,6 +19,9 @@ const { values } = parseArgs({
 const MB = Number(values.mb);
 const RUNS = Number(values.runs);
 const FLOOD_S = Number(values['flood-s']);
+// Each phase is printed as it starts, so that a run that stops shows where.
+const phase = (what) => console.error(`[${new Date().toISOString().slice(11, 19)}] ${what}`);
+const STALL_MS = 120000;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const run = await launch({ prefix: 'wh-bench-term-', env: { PS1: 'wh$ ' } });
@@ -59,7 +62,28 @@ try {
       const look = () => rows.textContent.includes(text) ? done(performance.now()) : requestAnimationFrame(look);
       look();
     });`;
+  // What a phase that waited too long saw: whether the page held the events back, whether
+  // the text had reached the emulator at all (or only was not drawn), and its last rows.
+  const stallHelper = `window.__whStall = (what, text) => {
+      const t = document.querySelector('.terminal-body').wrenhavenTerminal;
+      const b = t.buffer.active;
+      let inBuffer = false;
+      const last = [];
+      for (let i = 0; i < b.length; i++) {
+        const row = b.getLine(i).translateToString(true);
+        if (text && row.includes(text)) inBuffer = true;
+        if (i >= b.length - 3) last.push(row);
+      }
+      return what + ' stalled: events held ' + window.__WRENHAVEN_INTERNALS__.eventsHeld() +
+        (text ? ', text in the emulator ' + inBuffer : '') + ', last rows ' + JSON.stringify(last);
+    };`;
   await app.exec(drawnHelper);
+  await app.exec(stallHelper);
+  // A script's answer is a figure, or what went wrong.
+  const figure = (answer) => {
+    if (typeof answer !== 'number') throw new Error(String(answer));
+    return answer;
+  };
   await fetch(`${app.base}/timeouts`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
@@ -68,45 +92,65 @@ try {
 
   const viaShell = () =>
     app.execAsync(
-      `const [file, marker, done] = arguments;
+      `const [file, marker, stallMs, done] = arguments;
       const t = document.querySelector('.terminal-body').wrenhavenTerminal;
       t.clear();
       requestAnimationFrame(() => {
         const start = performance.now();
         const drawn = window.__whDrawn(marker);
-        window.__WRENHAVEN_INTERNALS__.invoke('terminal_write', { data: 'cat ' + file + '\\r' });
-        drawn.then((end) => done(end - start));
+        const stall = setTimeout(() => done(window.__whStall('cat in the panel', marker)), stallMs);
+        window.__WRENHAVEN_INTERNALS__.invoke('terminal_write', { data: 'cat ' + file + '\\r' })
+          .catch((e) => done('terminal_write failed: ' + e));
+        drawn.then((end) => {
+          clearTimeout(stall);
+          done(end - start);
+        });
       });`,
-      [file, marker],
+      [file, marker, STALL_MS],
     );
   const inPage = () =>
     app.execAsync(
-      `const [file, marker, done] = arguments;
+      `const [file, marker, stallMs, done] = arguments;
+      const stall = setTimeout(() => done(window.__whStall('read_file and term.write', marker)), stallMs);
       window.__WRENHAVEN_INTERNALS__.invoke('read_file', { path: file }).then((read) => {
         const text = read.replace(/\\n/g, '\\r\\n');
         const t = document.querySelector('.terminal-body').wrenhavenTerminal;
         t.clear();
         requestAnimationFrame(() => {
           const start = performance.now();
-          t.write(text);
-          window.__whDrawn(marker).then((end) => done(end - start));
+          try {
+            t.write(text);
+          } catch (e) {
+            done('term.write refused: ' + e);
+          }
+          window.__whDrawn(marker).then((end) => {
+            clearTimeout(stall);
+            done(end - start);
+          });
         });
-      });`,
-      [file, marker],
+      }, (e) => done('read_file failed: ' + e));`,
+      [file, marker, STALL_MS],
     );
-  const shellWrite = (data, settleMs = 300) =>
-    app.execAsync(
+  const shellWrite = async (data, settleMs = 300) => {
+    const failed = await app.execAsync(
       `const [data, ms, done] = arguments;
-      window.__WRENHAVEN_INTERNALS__.invoke('terminal_write', { data }).then(() => setTimeout(() => done(null), ms));`,
+      window.__WRENHAVEN_INTERNALS__.invoke('terminal_write', { data }).then(
+        () => setTimeout(() => done(null), ms),
+        (e) => done('terminal_write failed: ' + e),
+      );`,
       [data, settleMs],
     );
+    if (failed !== null) throw new Error(failed);
+  };
 
   const shellMs = [];
   const pageMs = [];
   for (let i = 0; i < RUNS; i++) {
-    shellMs.push(await viaShell());
+    phase(`run ${i + 1}: cat in the panel`);
+    shellMs.push(figure(await viaShell()));
     await shellWrite('clear\r');
-    pageMs.push(await inPage());
+    phase(`run ${i + 1}: read_file and term.write in the page`);
+    pageMs.push(figure(await inPage()));
     console.error(
       `run ${i + 1}: panel ${shellMs.at(-1).toFixed(0)} ms, page ${pageMs.at(-1).toFixed(0)} ms`,
     );
@@ -146,24 +190,31 @@ try {
     }, 0);
 
   const before = rssMb();
+  phase('yes flood');
   await shellWrite('yes\r', 0);
   const samples = [];
   for (let t = 0; t < FLOOD_S * 2; t++) {
     await new Promise((r) => setTimeout(r, 500));
     samples.push(rssMb());
   }
+  phase('Ctrl+C');
   const stopMs = await app.execAsync(
-    `const done = arguments[0];
+    `const [stallMs, done] = arguments;
     const t = document.querySelector('.terminal-body').wrenhavenTerminal;
     const start = performance.now();
+    const stall = setTimeout(() => done(window.__whStall('Ctrl+C to the prompt')), stallMs);
     window.__WRENHAVEN_INTERNALS__.invoke('terminal_write', { data: '\\x03' });
     const look = () => {
       const b = t.buffer.active;
       const row = b.getLine(b.baseY + b.cursorY)?.translateToString(true) ?? '';
-      if (row.startsWith('wh$')) done(performance.now() - start); else requestAnimationFrame(look);
+      if (!row.startsWith('wh$')) return requestAnimationFrame(look);
+      clearTimeout(stall);
+      done(performance.now() - start);
     };
     look();`,
+    [STALL_MS],
   );
+  figure(stopMs);
   console.log(
     `yes flood for ${FLOOD_S} s, web process${web.length === 1 ? '' : 'es'} ${web.join(',') || '(not found)'} RSS:`,
   );
