@@ -2,8 +2,9 @@
 // events → xterm, until the last line is drawn), xterm's own rate for term.write of the same
 // bytes in the same emulator, and their ratio; then the web process's memory during a flood
 // of `yes` and the time from Ctrl+C to the prompt being drawn again.
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { writeLinesFile } from './big_file.mjs';
 import { parseArgs } from 'node:util';
 import { centreOf } from '../../tests/e2e/seed-project.mjs';
 import { click, launch } from '../../tests/e2e/harness.mjs';
@@ -29,17 +30,7 @@ try {
   const app = run.app;
   const marker = `WH-LAST-LINE-${process.pid}`;
   const file = join(run.root, 'big.txt');
-  const line = 'lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor';
-  const lines = [];
-  let size = 0;
-  for (let i = 0; size < MB * 1e6; i++) {
-    const text = `${String(i).padStart(8, '0')} ${line}\n`;
-    lines.push(text);
-    size += text.length;
-  }
-  lines.push(marker + '\n');
-  writeFileSync(file, lines.join(''));
-  const bytes = size + marker.length + 1;
+  const bytes = writeLinesFile(file, MB, marker);
 
   await waitFor(
     () => app.exec(`return !!document.querySelector('[data-button="terminal"]');`),

@@ -1,8 +1,8 @@
 // Where the time of one `cat` goes in the panel: when each chunk reached the emulator, when it
 // had parsed it, and the gaps in which it had nothing to do. Argument: size in MB (default 50).
 // Run it as run does: unshare -rn sh -c 'ip link set lo up && xvfb-run -a ... node trace.mjs'.
-import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { writeLinesFile } from './big_file.mjs';
 import { centreOf } from '../../tests/e2e/seed-project.mjs';
 import { click, launch } from '../../tests/e2e/harness.mjs';
 import { waitFor } from '../../tests/e2e/webdriver.mjs';
@@ -13,16 +13,7 @@ try {
   const app = run.app;
   const marker = `WH-LAST-LINE-${process.pid}`;
   const file = join(run.root, 'big.txt');
-  const line = 'lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor';
-  const lines = [];
-  let size = 0;
-  for (let i = 0; size < MB * 1e6; i++) {
-    const text = `${String(i).padStart(8, '0')} ${line}\n`;
-    lines.push(text);
-    size += text.length;
-  }
-  lines.push(marker + '\n');
-  writeFileSync(file, lines.join(''));
+  writeLinesFile(file, MB, marker);
   await waitFor(
     () => app.exec(`return !!document.querySelector('[data-button="terminal"]');`),
     30000,
