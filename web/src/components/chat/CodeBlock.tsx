@@ -3,6 +3,7 @@ import type { ExtraProps } from 'react-markdown';
 import { Prism as SyntaxHighlighter } from 'react-syntax-highlighter';
 import { oneDark, oneLight } from 'react-syntax-highlighter/dist/esm/styles/prism';
 import type { ChatTheme } from './chatTheme';
+import { renderHighlightRows } from './highlightRows';
 
 const LANGUAGE = /language-(\w+)/;
 
@@ -23,6 +24,8 @@ const Highlighted = memo(
         style={theme === 'dark' ? oneDark : oneLight}
         language={language}
         PreTag="div"
+        renderer={renderHighlightRows}
+        wrapLines={false}
       >
         {code}
       </SyntaxHighlighter>
