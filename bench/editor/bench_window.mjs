@@ -1,16 +1,16 @@
 // What the editor benchmarks share: the real window with its editor shown and warmed up, a large
 // source file in its home, and the wait for that file's first lines on screen.
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { appWindow, launch } from '../../tests/e2e/harness.mjs';
 import { waitFor } from '../../tests/e2e/webdriver.mjs';
 import { openFileInApp, showEditor } from '../../tests/e2e/editor-open.mjs';
 import { bigSource } from './big_source.mjs';
 
-// `whileWarm(run)` runs while the small warm-up file is still shown.
-export async function launchWithEditor(prefix, { whileWarm } = {}) {
-  const run = await launch({ prefix });
+// `whileWarm(run)` runs while the small warm-up file is still shown; `env` is the application's.
+export async function launchWithEditor(prefix, { whileWarm, env } = {}) {
+  const run = await launch({ prefix, env });
   try {
     // A large read on a busy machine outlasts the tests' script time-out.
     await fetch(`${run.app.base}/timeouts`, {
@@ -63,4 +63,35 @@ export function waitForBigSourceShown(run) {
     600000,
     'the open',
   );
+}
+
+function stat(pid) {
+  const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+  return {
+    comm: text.slice(text.indexOf('(') + 1, text.lastIndexOf(')')),
+    ppid: Number(fields[1]),
+  };
+}
+
+// The web process is the WebKitWebProcess that descends from this one (through the driver and
+// the application); others run theirs on the same machine.
+export function webProcess() {
+  const mine = (pid) => {
+    for (let at = pid, hops = 0; at > 1 && hops < 10; hops += 1) {
+      at = stat(at).ppid;
+      if (at === process.pid) return true;
+    }
+    return false;
+  };
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (stat(entry).comm.startsWith('WebKitWebProces') && mine(Number(entry)))
+        return Number(entry);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  throw new Error('no web process');
 }

@@ -2,10 +2,11 @@
 // model creation, first paint) beside the editor's own setValue of the same text in the same
 // page, and keystroke-to-paint while typing into it. Run through bench/editor/run.
 import { execFileSync } from 'node:child_process';
-import { click, type } from '../../tests/e2e/harness.mjs';
+import { appWindow, click } from '../../tests/e2e/harness.mjs';
 import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
 import { openFileInApp } from '../../tests/e2e/editor-open.mjs';
 import { launchWithEditor, writeBigSource } from './bench_window.mjs';
+import { keySender } from './key_sender.mjs';
 
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
@@ -13,7 +14,7 @@ const arg = (name, fallback) => {
 };
 const sizeMb = arg('mb', 20);
 const runs = arg('runs', 5);
-const keys = arg('keys', 60);
+const keys = arg('keys', 40);
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -85,12 +86,12 @@ const SET_VALUE = `
 `;
 
 // Each keystroke: when the page thread takes the key in (its keydown), the text change, and a
-// task after the next frame (the paint), in wall-clock time so the benchmark can set them beside
-// the moment it sent the key. (The key event's own time stamp comes from the X server's clock.)
+// task after the next frame, in wall-clock time so the benchmark can set them beside the moment
+// the key went to the X server and the moment it showed on the screen (see send_keys.c).
 const KEY_PROBE = `
   const probe = (window.__keyBench = { pending: [], keydown: [], changed: [], painted: [] });
   const editor = monaco.editor.getEditors()[0];
-  window.addEventListener('keydown', () => probe.pending.push(Date.now()), true);
+  window.addEventListener('keydown', (e) => { if (e.key.length === 1) probe.pending.push(Date.now()); }, true);
   editor.onDidChangeModelContent(() => {
     const at = probe.pending.shift();
     if (at === undefined) return;
@@ -99,7 +100,43 @@ const KEY_PROBE = `
     requestAnimationFrame(() => setTimeout(() => probe.painted.push(Date.now())));
   });
 `;
+// The caret at the start of a long line, so that each key shifts the text after it; that text
+// (clear of the caret) is the rectangle watched on the screen.
+const CARET = `
+  const ed = monaco.editor.getEditors()[0];
+  ed.setPosition({ lineNumber: 2, column: 1 });
+  ed.focus();
+  const d = ed.getDomNode().getBoundingClientRect();
+  const p = ed.getScrolledVisiblePosition({ lineNumber: 2, column: 1 });
+  return { x: d.left + p.left + 40, y: d.top + p.top + 3, w: 300, h: p.height - 6 };
+`;
 
+async function typeKeys(run, sender, window, what) {
+  const watch = await run.app.exec(CARET);
+  await sleep(300);
+  await run.app.exec('Object.values(window.__keyBench).forEach((list) => (list.length = 0));');
+  const sent = [];
+  const shown = [];
+  for (let i = 0; i < keys; i += 1) {
+    const key = await sender.press('abcdefghij'[i % 10], window, watch);
+    sent.push(key.sent);
+    shown.push(key.shown);
+    await sleep(150);
+  }
+  await sleep(1000);
+  const k = await run.app.exec('return window.__keyBench;');
+  const between = (to, from) => to.map((t, i) => t - from[i]).filter((d) => !Number.isNaN(d));
+  if (k.painted.length !== sent.length)
+    console.log(`(${k.painted.length} of ${sent.length} keys seen)`);
+  console.log(`keystroke to paint, ${what}:`);
+  console.log(`  key sent → on the screen: ${fmt(between(shown, sent))}`);
+  console.log(`  key sent → the frame after the change: ${fmt(between(k.painted, sent))}`);
+  console.log(`    key sent → page keydown: ${fmt(between(k.keydown, sent))}`);
+  console.log(`    keydown → text change: ${fmt(between(k.changed, k.keydown))}`);
+  console.log(`    text change → the frame after it: ${fmt(between(k.painted, k.changed))}`);
+}
+
+const sender = keySender();
 const run = await launchWithEditor('wh-bench-editor-');
 try {
   const path = writeBigSource(run, sizeMb);
@@ -151,27 +188,21 @@ try {
      return { x: r.left + 200, y: r.top + 30 };`,
   );
   click(box.x, box.y);
+  const window = appWindow();
+  execFileSync('xdotool', ['windowfocus', '--sync', window]);
   await sleep(500);
-  type('x');
-  await sleep(500);
-  await run.app.exec('Object.values(window.__keyBench).forEach((list) => (list.length = 0));');
-  const sent = [];
-  for (let i = 0; i < keys; i += 1) {
-    sent.push(Date.now());
-    execFileSync('xdotool', ['key', 'abcdefghij'[i % 10]]);
-    await sleep(150);
-  }
-  await sleep(1000);
-  const k = await run.app.exec('return window.__keyBench;');
-  const between = (to, from) => to.map((t, i) => t - from[i]).filter((d) => !Number.isNaN(d));
-  if (k.painted.length !== sent.length)
-    console.log(`(${k.painted.length} of ${sent.length} keys seen)`);
-  console.log(
-    `keystroke to paint (key sent to the frame after it): ${fmt(between(k.painted, sent))}`,
+  await typeKeys(run, sender, window, 'right after the open');
+  // the first tokenization of the whole text goes on for seconds after the open
+  await waitFor(
+    () =>
+      run.app.exec(
+        'return monaco.editor.getEditors()[0].getModel().tokenization.backgroundTokenizationState === 2;',
+      ),
+    120000,
+    'the tokenization',
   );
-  console.log(`  key sent to the page's keydown: ${fmt(between(k.keydown, sent))}`);
-  console.log(`  keydown to text change: ${fmt(between(k.changed, k.keydown))}`);
-  console.log(`  text change to the frame after it: ${fmt(between(k.painted, k.changed))}`);
+  await typeKeys(run, sender, window, 'once the text is tokenized');
 } finally {
+  sender.close();
   await run.close();
 }

@@ -2,10 +2,15 @@
 // and anonymous memory from /proc after the start, after each open and after each close. Closing
 // must give the memory back; opens in a row must not grow without bound. Run through
 // bench/editor/run memory.
-import { readdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
 import { openFileInApp } from '../../tests/e2e/editor-open.mjs';
-import { launchWithEditor, waitForBigSourceShown, writeBigSource } from './bench_window.mjs';
+import {
+  launchWithEditor,
+  waitForBigSourceShown,
+  webProcess,
+  writeBigSource,
+} from './bench_window.mjs';
 
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(`--${name}`);
@@ -14,37 +19,6 @@ const arg = (name, fallback) => {
 const sizeMb = arg('mb', 20);
 const cycles = arg('cycles', 4);
 const settleMs = arg('settle', 8000);
-
-function stat(pid) {
-  const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
-  return {
-    comm: text.slice(text.indexOf('(') + 1, text.lastIndexOf(')')),
-    ppid: Number(fields[1]),
-  };
-}
-
-// The web process is the WebKitWebProcess that descends from this one (through the driver and
-// the application); others run theirs on the same machine.
-function webProcess() {
-  const mine = (pid) => {
-    for (let at = pid, hops = 0; at > 1 && hops < 10; hops += 1) {
-      at = stat(at).ppid;
-      if (at === process.pid) return true;
-    }
-    return false;
-  };
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (stat(entry).comm.startsWith('WebKitWebProces') && mine(Number(entry)))
-        return Number(entry);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  throw new Error('no web process');
-}
 
 function memory(pid) {
   const status = readFileSync(`/proc/${pid}/status`, 'utf8');

@@ -8,6 +8,7 @@
 #include "framework/app_state.hpp"
 #include "framework/bench_probe.hpp"
 #include "framework/bridge_script.hpp"
+#include "framework/key_probe.hpp"
 #include "framework/navigation_rules.hpp"
 #include "framework/page_scheme.hpp"
 #include "framework/permissions.hpp"
@@ -392,6 +393,7 @@ void make_window(WindowApp::State& st, const WindowSettings& ws) {
   g_signal_connect(st.window, "focus-in-event", G_CALLBACK(on_focus), &st);
   g_signal_connect(st.window, "window-state-event", G_CALLBACK(on_window_state), &st);
   g_signal_connect(st.window, "destroy", G_CALLBACK(on_destroy), &st);
+  add_key_probe(GTK_WIDGET(st.window));  // inert unless a benchmark asks
   if (ws.maximized) gtk_window_maximize(st.window);
   if (ws.fullscreen) gtk_window_fullscreen(st.window);
 }
