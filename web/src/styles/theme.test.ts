@@ -22,6 +22,9 @@ const COLOURS = [
   ['--cb-success', '#4ade80', '#1a7f37'],
   ['--cb-warning', '#f59e0b', '#bf8700'],
   ['--cb-error', '#ef4444', '#cf222e'],
+  // a white thumb cannot be seen on the light theme's white
+  ['--cb-scrollbar-thumb', '#ffffff33', '#00000033'],
+  ['--cb-scrollbar-thumb-hover', '#ffffff59', '#00000059'],
 ];
 // the test runner blanks imported style sheets, so the file is read as it is (from web/)
 const sheet = readFileSync('src/styles/theme.css', 'utf8');
