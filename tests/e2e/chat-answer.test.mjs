@@ -2,12 +2,12 @@
 // Markdown and code in both themes; raw HTML and links in an answer.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { clickIn, key, launch, pointOn, shot, type } from './harness.mjs';
+import { click, clickIn, key, launch, pointOn, shot, type } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const wire = 'http://127.0.0.1:4808';
-const script = (frames) =>
-  fetch(`${wire}/__script`, { method: 'POST', body: JSON.stringify({ frames }) });
+const script = (frames, frameDelayMs = 0) =>
+  fetch(`${wire}/__script`, { method: 'POST', body: JSON.stringify({ frames, frameDelayMs }) });
 
 const ANSWER = [
   '## 结果',
@@ -171,5 +171,38 @@ describe('chat answers and the composer', () => {
       await app.exec(`return !!document.querySelector('.message-input');`),
       'the page is still there',
     );
+  });
+
+  test('a long answer keeps its end in view until the user scrolls up, who then stays put', async () => {
+    const paragraphs = Array.from({ length: 120 }, (_, i) => ({
+      type: 'TEXT',
+      text: `第 ${i} 段，some words to fill the line.\n\n`,
+    }));
+    await script([...paragraphs, done, '[DONE]'], 40);
+    const list = `document.querySelector('.chat-messages')`;
+    const fromEnd = () =>
+      app.exec(`const l = ${list}; return l.scrollHeight - l.scrollTop - l.clientHeight;`);
+    await clickOn('.message-input');
+    type('long one');
+    key('Return');
+    await waitFor(
+      () => app.exec(`const l = ${list}; return l.scrollHeight > 3 * l.clientHeight;`),
+      20000,
+      'a long answer',
+    );
+    assert.ok((await fromEnd()) < 30, 'the end is in view while the answer grows');
+
+    const at = await pointOn(app, `return ${list};`, [], { what: 'the list' });
+    // the wheel, up
+    click(at.x, at.y, { button: 4, repeat: 5 });
+    await new Promise((r) => setTimeout(r, 300));
+    const top = await app.exec(`return ${list}.scrollTop;`);
+    assert.ok((await fromEnd()) > 100, 'scrolled up');
+    await waitFor(
+      async () => !(await app.exec(`return !!document.querySelector('.message.loading');`)),
+      30000,
+      'the end of the answer',
+    );
+    assert.equal(await app.exec(`return ${list}.scrollTop;`), top, 'left where the user was');
   });
 });

@@ -197,7 +197,7 @@ describe('MessageList', () => {
     rerender(<MessageList messages={[live]} isLoading theme="dark" onDeleteMessage={() => {}} />);
     await screen.findByText('so far');
     expect(container.querySelector('.empty-messages')).toBeNull();
-    const bubbles = [...container.querySelectorAll('.chat-messages > .message')];
+    const bubbles = [...container.querySelectorAll('.chat-messages-content > .message')];
     expect(bubbles.at(-1)).toHaveClass('message', 'assistant', 'loading');
     expect(within(bubbles.at(-1) as HTMLElement).getByText('助手')).toBeInTheDocument();
     expect(bubbles.at(-1)!.querySelectorAll('.loading-indicator > span')).toHaveLength(3);
@@ -254,5 +254,46 @@ describe('MessageList', () => {
     await nextFrame();
     await waitFor(() => expect(container.textContent).toContain('and more'));
     expect(container.querySelector('.text-item')).toBe(answer);
+  });
+
+  it('follows its end as it grows until the user scrolls up, and again once back at the end', async () => {
+    const observed: (() => void)[] = [];
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        constructor(callback: () => void) {
+          observed.push(callback);
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    try {
+      const { container } = list([message('USER', [text('question')])]);
+      const scroller = container.querySelector('.chat-messages') as HTMLElement;
+      let height = 1000;
+      Object.defineProperty(scroller, 'scrollHeight', { get: () => height });
+      Object.defineProperty(scroller, 'clientHeight', { get: () => 300 });
+      const grow = (by: number) => {
+        height += by;
+        observed.forEach((callback) => callback());
+      };
+
+      grow(500);
+      expect(scroller.scrollTop).toBe(1500);
+      // the user scrolls up while the answer grows: left where they are
+      fireEvent.wheel(scroller, { deltaY: -100 });
+      scroller.scrollTop = 1100;
+      fireEvent.scroll(scroller);
+      grow(500);
+      expect(scroller.scrollTop).toBe(1100);
+      // back at the end: followed again
+      scroller.scrollTop = 1990;
+      fireEvent.scroll(scroller);
+      grow(500);
+      expect(scroller.scrollTop).toBe(2500);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

@@ -189,7 +189,6 @@ export function useChatFlow(options: ChatFlowOptions) {
     }
     ex.buffers = EMPTY_BUFFERS;
     finish(ex);
-    scroll();
   };
 
   const onFrame = (frame: StreamFrame) => {
@@ -221,8 +220,8 @@ export function useChatFlow(options: ChatFlowOptions) {
             if (exchange.current !== ex) return;
             // Rendered in this frame: a scheduled render waits behind every socket message
             // already queued, so a fast stream would show nothing until it ends.
+            // The list follows its end by itself while the user has not scrolled away.
             flushSync(() => showLive(ex, liveMessage(ex, buildLiveItems(ex.buffers)), false));
-            scroll();
           });
         }
       }
