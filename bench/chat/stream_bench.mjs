@@ -68,7 +68,15 @@ function threadDelta(a, b) {
     .map(([k, v]) => `${k} ${v.toFixed(0)}`)
     .join(', ');
 }
+// Page faults of the page's web process (minor ones: memory touched for the first time, or again
+// after it was handed back): counts work that churns memory, whatever the machine's load.
+function pageFaults() {
+  return pageStat(7);
+}
 function pageCpuMs() {
+  return (pageStat(11) + pageStat(12)) * 10;
+}
+function pageStat(field) {
   let total = 0;
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -77,7 +85,7 @@ function pageCpuMs() {
       const fields = statFields(entry);
       // the driver this script started leads the session
       if (Number(statFields(fields[3])[1]) !== process.pid) continue;
-      total += ((Number(fields[11]) + Number(fields[12])) * 1000) / 100;
+      total += Number(fields[field]);
     } catch {
       // gone meanwhile
     }
@@ -112,6 +120,7 @@ async function oneRun(frames, lastMark) {
     const expected = frames.filter((f) => typeof f === 'object').length;
     // The message goes in as typed text and Enter, through the page's own input handling.
     const cpuAtSend = pageCpuMs();
+    const faultsAtSend = pageFaults();
     const threadsAtSend = pageThreads();
     await app.exec(
       `const box = document.querySelector('.message-input');
@@ -128,6 +137,7 @@ async function oneRun(frames, lastMark) {
       'the answer',
     );
     const streamCpuMs = pageCpuMs() - cpuAtSend;
+    const streamFaults = pageFaults() - faultsAtSend;
     if (process.env.WH_BENCH_TRACE)
       console.log('stream threads:', threadDelta(threadsAtSend, pageThreads()));
     if (process.env.WH_BENCH_TRACE) {
@@ -168,6 +178,7 @@ async function oneRun(frames, lastMark) {
       'an empty chat',
     );
     const cpuAtStatic = pageCpuMs();
+    const faultsAtStatic = pageFaults();
     const threadsAtStatic = pageThreads();
     await app.exec(`window.__chatBench.watchStatic();
       [...document.querySelectorAll('.session-item')].find((e) => e.textContent.includes('bench')).click();`);
@@ -177,6 +188,7 @@ async function oneRun(frames, lastMark) {
       'the stored answer',
     );
     const staticCpuMs = pageCpuMs() - cpuAtStatic;
+    const staticFaults = pageFaults() - faultsAtStatic;
     if (process.env.WH_BENCH_TRACE)
       console.log('static threads:', threadDelta(threadsAtStatic, pageThreads()));
     const still = await app.exec(`const b = window.__chatBench;
@@ -193,6 +205,8 @@ async function oneRun(frames, lastMark) {
       staticGapMs: maxGap(still.ticks),
       streamCpuMs,
       staticCpuMs,
+      streamFaults,
+      staticFaults,
       arrived: stream.arrived,
       chars: stream.chars,
     };
@@ -214,7 +228,7 @@ for (let i = 0; i < runs; i++) {
   results.push(result);
   const f = (x) => x.toFixed(0).padStart(6);
   console.log(
-    `run ${i + 1}: streaming ${f(result.streamMs)} ms (arrival ${f(result.arrivalMs)}, after the last frame ${f(result.tailMs)}), longest frame gap ${f(result.gapMs)} ms; static ${f(result.staticMs)} ms (its longest gap ${f(result.staticGapMs)} ms); ratio ${(result.streamMs / result.staticMs).toFixed(2)}; page CPU ${f(result.streamCpuMs)} / ${f(result.staticCpuMs)} ms`,
+    `run ${i + 1}: streaming ${f(result.streamMs)} ms (arrival ${f(result.arrivalMs)}, after the last frame ${f(result.tailMs)}), longest frame gap ${f(result.gapMs)} ms; static ${f(result.staticMs)} ms (its longest gap ${f(result.staticGapMs)} ms); ratio ${(result.streamMs / result.staticMs).toFixed(2)}; page CPU ${f(result.streamCpuMs)} / ${f(result.staticCpuMs)} ms, page faults ${result.streamFaults} / ${result.staticFaults}`,
   );
 }
 const pick = (key) => median(results.map((r) => r[key]));
