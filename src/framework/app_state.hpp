@@ -12,6 +12,7 @@
 #include "framework/answer_store.hpp"
 #include "framework/event_queue.hpp"
 #include "framework/window_app.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace wh {
 
@@ -75,6 +76,12 @@ gboolean on_page_user_message(WebKitWebView*, WebKitUserMessage* message, gpoint
 // The token under which the page receives the bytes, which are then released; nothing (and the
 // bytes kept) if they could not be sent. JSON text goes as ASCII (json_text.hpp).
 std::optional<std::string> push_to_page(WebKitWebView* view, std::string& bytes, bool json);
+// The same for bytes in a memory file whose Base64 is the answer: the page encodes them. The
+// file is taken only when it is sent.
+std::optional<std::string> push_base64_to_page(WebKitWebView* view, UniqueFd& file,
+                                               std::size_t bytes);
+// Whether the view shows the page's own origin.
+bool shows_page(WebKitWebView* view);
 
 // Opens an address with the system's default handler; the error text on failure.
 std::expected<void, std::string> open_with_system(const std::string& uri);

@@ -5,6 +5,10 @@
 // (reply_envelope.hpp), with a large answer beside it as a script string of its own; a posted
 // call's large answer is fetched afterwards from the page scheme.
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <memory>
 #include <optional>
@@ -13,6 +17,7 @@
 #include "framework/app_state.hpp"
 #include "framework/page_scheme.hpp"
 #include "framework/reply_holder.hpp"
+#include "platform/base64.hpp"
 #include "platform/json_text.hpp"
 #include "platform/utf8.hpp"
 
@@ -134,6 +139,45 @@ InvokeReply reply_through(const std::shared_ptr<ReplyHolder>& holder) {
                      [holder](std::string json) { holder->resolve_json_text(std::move(json)); }};
 }
 
+std::optional<std::string> read_back(int fd, std::size_t size) {
+  std::string bytes(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const auto n = pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    got += static_cast<std::size_t>(n);
+  }
+  return bytes;
+}
+
+// Settles with the Base64 of what fill writes: encoded by the page's end of the side channel
+// (the window process never holds the bytes nor their encoding), or here when the answer is
+// small or cannot be sent.
+bool answer_base64(WindowApp::State& st, ReplyHolder& holder, const Base64Fill& fill) {
+  if (!shows_page(st.webview)) return false;
+  UniqueFd file(memfd_create("wh-answer", MFD_CLOEXEC));
+  if (!file) return false;
+  auto count = fill(file.get());
+  if (!count) {
+    holder.reject(Json(count.error()));
+    return true;
+  }
+  if (base64_size(*count) >= kLargeAnswerBytes) {
+    if (const auto token = push_base64_to_page(st.webview, file, *count)) {
+      holder.settle({R"({"ok":true,"pushed":")" + *token + R"(","text":true})", std::nullopt});
+      return true;
+    }
+  }
+  auto bytes = read_back(file.get(), *count);
+  if (!bytes) {
+    holder.reject(Json("no answer"));
+    return true;
+  }
+  holder.resolve(Json(base64_encode(*bytes)));
+  return true;
+}
+
 std::string read_body(WebKitURISchemeRequest* request) {
   std::string body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
@@ -216,7 +260,11 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
     webkit_script_message_reply_unref(raw_reply);
     g_object_unref(context);
   });
-  const auto reply = reply_through(holder);
+  auto reply = reply_through(holder);
+  if (pushed)
+    reply.resolve_base64_of = [holder, &st](const Base64Fill& fill) {
+      return answer_base64(st, *holder, fill);
+    };
   // Nothing may escape into the main loop: that would end the application.
   try {
     auto request = text_call ? std::move(*text_call) : read_message(message, st);

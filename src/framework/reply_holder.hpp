@@ -29,6 +29,9 @@ class ReplyHolder {
   void reject(const Json& error) {
     if (!sent_) send(reject_envelope(error));
   }
+  void settle(Envelope envelope) {
+    if (!sent_) send(std::move(envelope));
+  }
 
  private:
   void send(Envelope envelope) {

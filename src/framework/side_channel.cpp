@@ -21,17 +21,6 @@ namespace wh {
 namespace {
 constexpr std::size_t kTrimAfterBytes = 4 * 1024 * 1024;
 
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const auto n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // The JSON text as ASCII, a piece at a time, so that no second copy of the whole is made here.
 bool write_ascii_json(int fd, std::string_view json) {
   constexpr std::size_t kPiece = 1 << 20;
@@ -65,11 +54,6 @@ std::optional<std::string> read_all(int fd) {
   return text;
 }
 
-bool shows_page(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  return uri != nullptr && is_page_origin(uri, kPageOrigin);
-}
-
 void on_initialize_extensions(WebKitWebContext* context, gpointer) {
   std::error_code error;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -80,6 +64,11 @@ void on_initialize_extensions(WebKitWebContext* context, gpointer) {
                                                                  g_variant_new_string(kPageOrigin));
 }
 }  // namespace
+
+bool shows_page(WebKitWebView* view) {
+  const char* uri = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
+  return uri != nullptr && is_page_origin(uri, kPageOrigin);
+}
 
 void use_side_channel(WebKitWebContext* context) {
   g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(on_initialize_extensions),
@@ -122,6 +111,20 @@ std::optional<std::string> push_to_page(WebKitWebView* view, std::string& bytes,
   GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
       side_channel::kAnswerMessage, g_variant_new("(s)", token.c_str()), fds);
+  g_object_unref(fds);
+  webkit_web_view_send_message_to_page(view, message, nullptr, nullptr, nullptr);
+  return token;
+}
+
+std::optional<std::string> push_base64_to_page(WebKitWebView* view, UniqueFd& file,
+                                               std::size_t bytes) {
+  if (!shows_page(view)) return std::nullopt;
+  auto token = random_token();
+  int fd = file.release();
+  GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
+      side_channel::kBase64Message,
+      g_variant_new("(st)", token.c_str(), static_cast<guint64>(bytes)), fds);
   g_object_unref(fds);
   webkit_web_view_send_message_to_page(view, message, nullptr, nullptr, nullptr);
   return token;

@@ -9,6 +9,9 @@ namespace wh::side_channel {
 
 // To the page: parameters (token, is_text), one memory file holding the answer's bytes.
 inline constexpr const char* kAnswerMessage = "wh-answer";
+// To the page: parameters (token, count), one memory file holding the count bytes whose Base64
+// is the answer, which the page's end encodes.
+inline constexpr const char* kBase64Message = "wh-answer-base64";
 // To the window: parameters (token), one memory file holding the request's JSON text.
 inline constexpr const char* kRequestMessage = "wh-request";
 // Set on the page's window before any of its scripts runs; the bridge takes it and removes it.

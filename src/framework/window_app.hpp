@@ -19,12 +19,17 @@ struct InvokeRequest {
   bool bytes_payload = false;
 };
 
+// Appends bytes to the descriptor; how many, or the error that rejects the call.
+using Base64Fill = std::function<std::expected<std::size_t, std::string>(int fd)>;
+
 // Settles one request; either function may be called once, on the main thread, now or later.
 // The value is taken by value so that a large text moves on instead of being copied.
 struct InvokeReply {
   std::function<void(Json)> resolve;
   std::function<void(const Json&)> reject;
   std::function<void(std::string)> resolve_json_text;  // the value already written as JSON text
+  // The Base64 of what fill appends; false (fill not called) where this road is closed.
+  std::function<bool(const Base64Fill& fill)> resolve_base64_of;
 };
 
 // Returns false for a name it does not serve; the bridge then rejects it as not found.

@@ -30,7 +30,42 @@ char* encode_triples(const unsigned char* in, std::size_t triples, char* out) {
 std::size_t encoded_size(std::size_t bytes) {
   return (bytes + 2) / 3 * 4;
 }
+
+char* encode_last(const unsigned char* in, std::size_t count, char* out) {
+  const unsigned char a = in[0];
+  const unsigned char b = count > 1 ? in[1] : 0;
+  *out++ = kAlphabet[a >> 2];
+  *out++ = kAlphabet[((a & 3) << 4) | (b >> 4)];
+  *out++ = count > 1 ? kAlphabet[(b & 15) << 2] : '=';
+  *out++ = '=';
+  return out;
+}
 }  // namespace
+
+std::size_t base64_size(std::size_t bytes) {
+  return encoded_size(bytes);
+}
+
+void base64_encode_in_place(char* data, std::size_t size) {
+  auto* bytes = reinterpret_cast<unsigned char*>(data);
+  const std::size_t triples = size / 3;
+  // From the end: the output of triple i starts at 4i, past the input of every triple before
+  // it, so only bytes already encoded are overwritten. Pieces are copied aside first, so that
+  // they are encoded forwards with the fast loop.
+  if (const std::size_t rest = size % 3; rest > 0) {
+    const unsigned char last[2] = {bytes[triples * 3],
+                                   rest > 1 ? bytes[triples * 3 + 1] : std::uint8_t{0}};
+    encode_last(last, rest, data + triples * 4);
+  }
+  constexpr std::size_t kPieceTriples = 4096;
+  unsigned char piece[kPieceTriples * 3];
+  for (std::size_t end = triples; end > 0;) {
+    const std::size_t start = end > kPieceTriples ? end - kPieceTriples : 0;
+    std::memcpy(piece, bytes + start * 3, (end - start) * 3);
+    encode_triples(piece, end - start, data + start * 4);
+    end = start;
+  }
+}
 
 std::string base64_encode(std::string_view bytes) {
   Base64Encoder encoder(bytes.size());
@@ -66,12 +101,9 @@ void Base64Encoder::add(std::string_view bytes) {
 
 std::string Base64Encoder::finish() {
   if (carried_ > 0) {
-    const unsigned char a = carry_[0];
-    const unsigned char b = carried_ > 1 ? carry_[1] : 0;
-    out_.push_back(kAlphabet[a >> 2]);
-    out_.push_back(kAlphabet[((a & 3) << 4) | (b >> 4)]);
-    out_.push_back(carried_ > 1 ? kAlphabet[(b & 15) << 2] : '=');
-    out_.push_back('=');
+    char last[4];
+    encode_last(carry_, carried_, last);
+    out_.append(last, sizeof last);
     carried_ = 0;
   }
   return std::move(out_);

@@ -1,6 +1,7 @@
 #include "platform/file_read.hpp"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,32 @@ std::expected<std::size_t, std::string> InputFile::read(char* buffer, std::size_
   }
 }
 
+std::expected<std::size_t, std::string> InputFile::copy_to(int out_fd, std::size_t max_bytes) {
+  constexpr std::size_t kPiece = 8 * 1024 * 1024;
+  std::size_t copied = 0;
+  while (copied <= max_bytes) {
+    const ssize_t got = ::sendfile(out_fd, fd_.get(), nullptr, kPiece);
+    if (got == 0) return copied;
+    if (got > 0) {
+      copied += static_cast<std::size_t>(got);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EINVAL && errno != ENOSYS) return std::unexpected(last_os_error_text());
+    // Where the kernel cannot copy between these two, the bytes pass through here.
+    char piece[64 * 1024];
+    for (;;) {
+      auto n = read(piece, sizeof piece);
+      if (!n) return std::unexpected(std::move(n.error()));
+      if (*n == 0) return copied;
+      if (!write_all(out_fd, piece, *n)) return std::unexpected(last_os_error_text());
+      copied += *n;
+      if (copied > max_bytes) return copied;
+    }
+  }
+  return copied;
+}
+
 std::expected<std::string, std::string> read_to_end(InputFile& file, std::size_t max_bytes,
                                                     std::string_view too_large) {
   std::string bytes;
@@ -41,7 +68,8 @@ std::expected<std::string, std::string> read_to_end(InputFile& file, std::size_t
   bytes.reserve(std::min(hint, max_bytes + 1));
   prefer_huge_pages(bytes.data(), bytes.capacity());
   for (;;) {
-    if (bytes.size() == bytes.capacity()) bytes.reserve(std::min(bytes.capacity() * 2, max_bytes + 1));
+    if (bytes.size() == bytes.capacity())
+      bytes.reserve(std::min(bytes.capacity() * 2, max_bytes + 1));
     const std::size_t start = bytes.size();
     std::expected<std::size_t, std::string> got;
     bytes.resize_and_overwrite(bytes.capacity(), [&](char* data, std::size_t size) {

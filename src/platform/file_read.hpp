@@ -20,6 +20,9 @@ class InputFile {
   std::size_t size_hint() const { return size_hint_; }
   // Up to `size` bytes into buffer; 0 at the end of the file.
   std::expected<std::size_t, std::string> read(char* buffer, std::size_t size);
+  // The rest of the file appended to out_fd by the kernel, without passing through this
+  // process; stops once more than max_bytes have gone. The count copied.
+  std::expected<std::size_t, std::string> copy_to(int out_fd, std::size_t max_bytes);
 
  private:
   enum class Kind { regular, folder, other };

@@ -56,6 +56,11 @@ using CommandHandler = std::function<CommandResult(const CommandCall&)>;
 // of JSON nodes on its way to the page.
 using JsonTextHandler = std::function<std::expected<std::string, std::string>(const CommandCall&)>;
 
+// A text answer that is the Base64 of bytes: the handler appends those bytes to out_fd and the
+// bridge has them encoded where that costs least (in the page's own process, when it can).
+using Base64BytesHandler =
+    std::function<std::expected<std::size_t, std::string>(const CommandCall&, int out_fd)>;
+
 struct CommandEntry {
   std::string name;
   CommandHandler handler;
@@ -63,6 +68,7 @@ struct CommandEntry {
   // json_text reads nothing but its arguments and the disk: it may run on a worker thread, so
   // a long listing never holds up the window's event loop.
   bool off_loop = false;
+  Base64BytesHandler base64_of;  // when set, and the bridge takes bytes, instead of handler
 };
 
 // Argument decoders, one per kind; each names its key.

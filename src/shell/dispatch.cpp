@@ -32,6 +32,9 @@ bool dispatch_command(const CommandTable& table, const CommandCall& call, const 
     }
     return true;
   }
+  if (entry->base64_of && reply.resolve_base64_of &&
+      reply.resolve_base64_of([&](int fd) { return entry->base64_of(call, fd); }))
+    return true;
   auto result = entry->handler(call);
   if (result) {
     reply.resolve(std::move(*result));

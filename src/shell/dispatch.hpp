@@ -7,11 +7,18 @@
 
 namespace wh {
 
+// Appends bytes to the descriptor; how many, or the error that rejects the call (the same type
+// as the framework's).
+using Base64Fill = std::function<std::expected<std::size_t, std::string>(int fd)>;
+
 // How the bridge settles one request.
 struct Responder {
   std::function<void(Json)> resolve;
   std::function<void(const Json&)> reject;
   std::function<void(std::string)> resolve_json_text;  // optional: an answer already written
+  // Optional: settles with the Base64 of what fill appends to the descriptor given; false
+  // (fill never called) where the bridge cannot take bytes for this call.
+  std::function<bool(const Base64Fill& fill)> resolve_base64_of;
 };
 
 // Commands looked up by exact name.

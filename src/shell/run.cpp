@@ -96,8 +96,9 @@ int run(int argc, char** argv) {
                    post_to_loop, &workers};
   app.set_command_handler([handle](const InvokeRequest& request, const InvokeReply& reply) {
     CommandCall call{request.command, request.args, request.bytes_payload, handle};
-    return dispatch_command(command_table(), call,
-                            Responder{reply.resolve, reply.reject, reply.resolve_json_text});
+    return dispatch_command(
+        command_table(), call,
+        Responder{reply.resolve, reply.reject, reply.resolve_json_text, reply.resolve_base64_of});
   });
   app.set_window_event_handler(
       [](FrameworkWindowEvent event) { handle_window_event(shell_event(event)); });

@@ -20,6 +20,12 @@ std::vector<CommandEntry> file_commands() {
   std::vector<CommandEntry> commands;
   commands.push_back(make_command("read_file", read_file, PathArg{"path"}));
   commands.push_back(make_command("read_file_binary", read_file_binary, PathArg{"path"}));
+  commands.back().base64_of = [](const CommandCall& call,
+                                 int out_fd) -> std::expected<std::size_t, std::string> {
+    auto path = decode(PathArg{"path"}, call);
+    if (!path) return std::unexpected(std::move(path.error()));
+    return copy_file_binary(*path, out_fd);
+  };
   commands.push_back(make_command(
       "write_file",
       [](std::string path, std::string_view content) { return write_file(path, content); },

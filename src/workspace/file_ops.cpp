@@ -76,6 +76,15 @@ std::expected<std::string, std::string> read_file_binary(const std::string& path
   }
 }
 
+std::expected<std::size_t, std::string> copy_file_binary(const std::string& path, int out_fd) {
+  auto file = open_for_reading(path);
+  if (!file) return std::unexpected(std::move(file.error()));
+  auto copied = file->copy_to(out_fd, kReadLimitBytes);
+  if (!copied) return std::unexpected("读取文件失败: " + copied.error());
+  if (*copied > kReadLimitBytes) return std::unexpected(std::string(kFileTooLargeText));
+  return copied;
+}
+
 std::expected<void, std::string> write_file(const std::string& path, std::string_view content) {
   auto written = write_whole_file(path, content);
   if (!written) return std::unexpected("写入文件失败: " + written.error());

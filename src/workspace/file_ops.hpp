@@ -18,6 +18,9 @@ inline constexpr std::string_view kFileTooLargeText = "读取文件失败: 文�
 std::expected<std::string, std::string> read_file(const std::string& path);
 // The whole file's bytes as padded standard Base64.
 std::expected<std::string, std::string> read_file_binary(const std::string& path);
+// The same file's bytes appended to out_fd, for an encoder elsewhere; the count, or the error
+// read_file_binary would give.
+std::expected<std::size_t, std::string> copy_file_binary(const std::string& path, int out_fd);
 // Creates or empties the file and writes the content; parents are not created.
 std::expected<void, std::string> write_file(const std::string& path, std::string_view content);
 // Creates missing parent folders, then creates or empties the file.

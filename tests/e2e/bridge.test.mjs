@@ -73,6 +73,10 @@ test('large answers and requests arrive whole, byte for byte', async () => {
   mkdirSync(dir);
   const binary = randomBytes(3 * 1024 * 1024 + 1);
   writeFileSync(join(dir, 'blob.bin'), binary);
+  // Each remainder of three, inline and through the side channel, and an empty file.
+  const sizes = [0, 2, 48 * 1024, 3 * 1024 * 1024, 3 * 1024 * 1024 + 2];
+  const blobs = sizes.map((size) => randomBytes(size));
+  blobs.forEach((blob, i) => writeFileSync(join(dir, `blob-${i}.bin`), blob));
   const line = '第一行 "quoted" \\ back\ttab é 😀\r\n';
   const text = line.repeat(Math.ceil((2 * 1024 * 1024) / Buffer.byteLength(line)));
   writeFileSync(join(dir, 'text.txt'), text);
@@ -84,22 +88,27 @@ test('large answers and requests arrive whole, byte for byte', async () => {
   const got = await inPage(
     `const [dir] = arguments;
     const b64 = await I.invoke('read_file_binary', { path: dir + '/blob.bin' });
+    const blobs = [];
+    for (let i = 0; i < ${sizes.length}; i++) blobs.push(await I.invoke('read_file_binary', { path: dir + '/blob-' + i + '.bin' }));
     const text = await I.invoke('read_file', { path: dir + '/text.txt' });
     await I.invoke('write_file', { path: dir + '/copy.txt', content: text + '末尾' });
     const small = await I.invoke('read_file', { path: dir + '/missing.txt' }).catch((e) => ({ rejected: e }));
+    const noBytes = await I.invoke('read_file_binary', { path: dir + '/missing.bin' }).catch((e) => ({ rejected: e }));
     const large = await I.invoke('write_file', { path: dir + '/no/such/folder.txt', content: text }).catch((e) => ({ rejected: e }));
     const tree = await I.invoke('list_directory_tree', { path: dir + '/tree', maxDepth: 1 });
-    return { tree: tree.map((n) => n.name).sort(), treeSize: JSON.stringify(tree).length, b64, textLength: text.length, same: text === (await I.invoke('read_file', { path: dir + '/copy.txt' })).slice(0, -2), small, large };`,
+    return { tree: tree.map((n) => n.name).sort(), treeSize: JSON.stringify(tree).length, b64, blobs, textLength: text.length, same: text === (await I.invoke('read_file', { path: dir + '/copy.txt' })).slice(0, -2), small, noBytes, large };`,
     [dir],
   );
   assert.deepEqual(got.tree, names);
   assert.ok(got.treeSize >= 64 * 1024, 'the tree is a large answer');
   assert.equal(got.b64, binary.toString('base64'));
+  got.blobs.forEach((b, i) => assert.ok(b === blobs[i].toString('base64'), `the Base64 of ${sizes[i]} bytes`));
   assert.equal(got.textLength, text.length);
   assert.equal(got.same, true);
   assert.equal(readFileSync(join(dir, 'copy.txt'), 'utf8'), text + '末尾');
   assert.equal(typeof got.small.rejected, 'string', 'a rejection carries the error text itself');
   assert.match(got.small.rejected, /^读取文件失败: /);
+  assert.equal(got.noBytes.rejected, got.small.rejected, 'the bytes of a missing file: the same error');
   assert.match(got.large.rejected, /^写入文件失败: /, 'a large request rejects the same way');
 });
 

@@ -13,11 +13,13 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "framework/side_channel.hpp"
+#include "platform/base64.hpp"
 
 namespace {
 using namespace wh::side_channel;
@@ -111,39 +113,91 @@ void attach(JSCValue* receiver, gpointer data) {
   slot = JSC_VALUE(g_object_ref(receiver));
 }
 
-// The answer's bytes as a script string of the page, handed to the bridge's receiver.
+// Private memory for an answer, in huge pages where there are any: every page of a new
+// mapping costs a fault, and on a virtual machine those cost more than copying the bytes.
+class AnswerMemory {
+ public:
+  explicit AnswerMemory(std::size_t size) : size_(size) {
+    void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return;
+    data_ = static_cast<char*>(map);
+    madvise(data_, size, MADV_HUGEPAGE);  // only advice
+  }
+  AnswerMemory(const AnswerMemory&) = delete;
+  AnswerMemory& operator=(const AnswerMemory&) = delete;
+  ~AnswerMemory() {
+    if (data_ != nullptr) munmap(data_, size_);
+  }
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_;
+};
+
+// The first `count` bytes of the memory file, copied by the kernel into memory of `room` bytes.
+std::unique_ptr<AnswerMemory> read_answer(int fd, std::size_t count, std::size_t room) {
+  auto memory = std::make_unique<AnswerMemory>(room);
+  if (memory->data() == nullptr) return nullptr;
+  std::size_t got = 0;
+  while (got < count) {
+    const auto n = pread(fd, memory->data() + got, count - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return nullptr;
+    got += static_cast<std::size_t>(n);
+  }
+  return memory;
+}
+
+// The answer's text: the memory file's bytes, or the Base64 of them, encoded here so that the
+// window process never holds the encoding.
+std::unique_ptr<AnswerMemory> answer_text(int fd, bool base64, std::size_t count) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || info.st_size <= 0) return nullptr;
+  const auto size = static_cast<std::size_t>(info.st_size);
+  if (!base64) return read_answer(fd, size, size);
+  if (size != count) return nullptr;
+  auto memory = read_answer(fd, count, wh::base64_size(count));
+  if (memory) wh::base64_encode_in_place(memory->data(), count);
+  return memory;
+}
+
+// The answer as a script string of the page, handed to the bridge's receiver.
 gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
-  if (std::strcmp(webkit_user_message_get_name(message), kAnswerMessage) != 0) return FALSE;
+  const char* kind = webkit_user_message_get_name(message);
+  const bool base64 = std::strcmp(kind, kBase64Message) == 0;
+  if (!base64 && std::strcmp(kind, kAnswerMessage) != 0) return FALSE;
   GUnixFDList* fds = webkit_user_message_get_fd_list(message);
   GVariant* params = webkit_user_message_get_parameters(message);
   const auto found = side->receivers.find(webkit_web_page_get_id(page));
   if (fds == nullptr || g_unix_fd_list_get_length(fds) != 1 || params == nullptr ||
-      !g_variant_is_of_type(params, G_VARIANT_TYPE("(s)")) || found == side->receivers.end() ||
-      !shows_page(page))
+      !g_variant_is_of_type(params, G_VARIANT_TYPE(base64 ? "(st)" : "(s)")) ||
+      found == side->receivers.end() || !shows_page(page))
     return TRUE;
+  guint64 count = 0;
+  if (base64) g_variant_get_child(params, 1, "t", &count);
   const int fd = g_unix_fd_list_get(fds, 0, nullptr);
-  struct stat info {};
-  void* map = MAP_FAILED;
-  if (fd >= 0 && fstat(fd, &info) == 0 && info.st_size > 0)
-    // Mapped in one go: page by page, the faults cost more than reading the bytes.
-    map = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ,
-               MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (fd >= 0) close(fd);
+  std::unique_ptr<AnswerMemory> memory;
+  if (fd >= 0) {
+    memory = answer_text(fd, base64, count);
+    close(fd);
+  }
 
   // Bytes that cannot be read still settle the call, as "no answer".
   JSCValue* receiver = found->second;
   JSCContext* context = jsc_value_get_context(receiver);
   JSCValue* text = nullptr;
-  if (map != MAP_FAILED) {
-    GBytes* bytes = g_bytes_new_static(map, static_cast<gsize>(info.st_size));
+  if (memory) {
+    GBytes* bytes = g_bytes_new_static(memory->data(), memory->size());
     text = jsc_value_new_string_from_bytes(context, bytes);
     g_bytes_unref(bytes);
-    munmap(map, static_cast<std::size_t>(info.st_size));
+    memory.reset();
   } else {
     text = jsc_value_new_null(context);
   }
   const char* token = nullptr;
-  g_variant_get(params, "(&s)", &token);
+  g_variant_get_child(params, 0, "&s", &token);
   JSCValue* name = jsc_value_new_string(context, token);
   JSCValue* result =
       jsc_value_function_call(receiver, JSC_TYPE_VALUE, name, JSC_TYPE_VALUE, text, G_TYPE_NONE);

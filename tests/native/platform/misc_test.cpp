@@ -25,6 +25,18 @@ TEST(Base64, StandardAlphabetWithPadding) {
   EXPECT_EQ(base64_encode("\xff\xfe\xfd"), "//79");
 }
 
+TEST(Base64, InPlaceMatchesTheEncoderForEveryRemainderAndPiece) {
+  // Around a piece of the in-place loop (4096 triples), and each remainder of three.
+  for (const std::size_t size : {0, 1, 2, 3, 4, 5, 12287, 12288, 12289, 12290, 100001}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + 7) & 0xff);
+    std::string room = bytes;
+    room.resize(base64_size(size), '#');
+    base64_encode_in_place(room.data(), size);
+    EXPECT_EQ(room, base64_encode(bytes)) << size;
+  }
+}
+
 TEST(BigStackThread, RunsWithTheStackAndReportsFailure) {
   // 4 MiB on the stack would overflow a default 8 MiB main thread only rarely; use 6 MiB.
   auto ok = run_on_thread_with_stack<int>(8 * 1024 * 1024, [] {

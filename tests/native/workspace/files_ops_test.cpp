@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "files_support.hpp"
 #include "platform/base64.hpp"
 #include "platform/rename_no_replace.hpp"
+#include "platform/unique_fd.hpp"
 #include "workspace/file_ops.hpp"
 
 namespace wh {
@@ -51,9 +53,11 @@ TEST(FilesOps, ReadingRefusesWhatIsNotARegularFileAndFilesTooLarge) {
       {(dir / "fifo").string(), kNotRegularFileText},
       {(dir / "huge.bin").string(), kFileTooLargeText},
   };
+  UniqueFd out(::memfd_create("copy", MFD_CLOEXEC));
   for (const auto& c : cases) {
     EXPECT_EQ(read_file(c.path).error(), c.error) << c.path;
     EXPECT_EQ(read_file_binary(c.path).error(), c.error) << c.path;
+    EXPECT_EQ(copy_file_binary(c.path, out.get()).error(), c.error) << c.path;
   }
   EXPECT_EQ(kFileTooLargeText, "读取文件失败: 文件过大（超过 100 MB）");
   EXPECT_EQ(kNotRegularFileText, "读取文件失败: 不是普通文件");
@@ -75,6 +79,19 @@ TEST(FilesOps, ReadFileBinaryOfALargeFileRoundTrips) {
   EXPECT_EQ(encoded->find('\n'), std::string::npos);
   EXPECT_EQ(encoded->substr(0, 4), "AAcO");                    // 00 07 0E
   EXPECT_EQ(encoded->substr(encoded->size() - 4, 4), "dXw=");  // the last two bytes: 75 7C
+
+  // The bytes handed on to an encoder elsewhere, and a /proc file that reports no size.
+  for (const std::string& path : {(dir / "big.bin").string(), std::string("/proc/self/status")}) {
+    UniqueFd out(::memfd_create("copy", MFD_CLOEXEC));
+    auto copied = copy_file_binary(path, out.get());
+    ASSERT_TRUE(copied.has_value()) << path;
+    std::string back(*copied, '\0');
+    ASSERT_EQ(::pread(out.get(), back.data(), back.size(), 0), static_cast<ssize_t>(back.size()));
+    if (path.ends_with("big.bin"))
+      EXPECT_EQ(back, bytes);
+    else
+      EXPECT_NE(back.find("Name:"), std::string::npos);
+  }
 }
 
 TEST(FilesOps, Base64PiecesOfAnyLengthGiveTheWholeText) {
