@@ -1,5 +1,6 @@
-// What the editor benchmarks share: the real window with its editor shown and warmed up, a large
-// source file in its home, and the wait for that file's first lines on screen.
+// What the editor benchmarks share: their number arguments and medians, the real window with its
+// editor shown and warmed up, a large source file in its home, the wait for that file's first
+// lines on screen and for its first tokenization, and where to type and watch.
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -7,6 +8,40 @@ import { appWindow, launch } from '../../tests/e2e/harness.mjs';
 import { waitFor } from '../../tests/e2e/webdriver.mjs';
 import { openFileInApp, showEditor } from '../../tests/e2e/editor-open.mjs';
 import { bigSource } from './big_source.mjs';
+
+// `--name N` on the command line, else the fallback.
+export const numberArg = (name, fallback) => {
+  const at = process.argv.indexOf(`--${name}`);
+  return at === -1 ? fallback : Number(process.argv[at + 1]);
+};
+
+export const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  if (s.length === 0) return NaN;
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+// The first tokenization of the whole text goes on for seconds after the open.
+export const waitForTokenized = (run) =>
+  waitFor(
+    () =>
+      run.app.exec(
+        'return monaco.editor.getEditors()[0].getModel().tokenization.backgroundTokenizationState === 2;',
+      ),
+    120000,
+    'the tokenization',
+  );
+
+// The caret at the start of a long line, so that each key shifts the text after it; that text
+// (clear of the caret) is the rectangle watched on the screen.
+export const EDITOR_CARET = `
+  const ed = monaco.editor.getEditors()[0];
+  ed.setPosition({ lineNumber: 2, column: 1 });
+  ed.focus();
+  const d = ed.getDomNode().getBoundingClientRect();
+  const p = ed.getScrolledVisiblePosition({ lineNumber: 2, column: 1 });
+  return { x: d.left + p.left + 40, y: d.top + p.top + 3, w: 300, h: p.height - 6 };
+`;
 
 // `whileWarm(run)` runs while the small warm-up file is still shown; `env` is the application's.
 export async function launchWithEditor(prefix, { whileWarm, env } = {}) {

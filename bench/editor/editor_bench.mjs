@@ -5,21 +5,20 @@ import { execFileSync } from 'node:child_process';
 import { appWindow, click } from '../../tests/e2e/harness.mjs';
 import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
 import { openFileInApp } from '../../tests/e2e/editor-open.mjs';
-import { launchWithEditor, writeBigSource } from './bench_window.mjs';
+import {
+  EDITOR_CARET,
+  launchWithEditor,
+  median,
+  numberArg,
+  waitForTokenized,
+  writeBigSource,
+} from './bench_window.mjs';
 import { keySender } from './key_sender.mjs';
 
-const arg = (name, fallback) => {
-  const at = process.argv.indexOf(`--${name}`);
-  return at === -1 ? fallback : Number(process.argv[at + 1]);
-};
-const sizeMb = arg('mb', 20);
-const runs = arg('runs', 5);
-const keys = arg('keys', 40);
+const sizeMb = numberArg('mb', 20);
+const runs = numberArg('runs', 5);
+const keys = numberArg('keys', 40);
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const fmt = (xs) =>
   `median ${median(xs).toFixed(1)} ms (min ${Math.min(...xs).toFixed(1)}, max ${Math.max(...xs).toFixed(1)}, n ${xs.length})`;
 
@@ -100,19 +99,8 @@ const KEY_PROBE = `
     requestAnimationFrame(() => setTimeout(() => probe.painted.push(Date.now())));
   });
 `;
-// The caret at the start of a long line, so that each key shifts the text after it; that text
-// (clear of the caret) is the rectangle watched on the screen.
-const CARET = `
-  const ed = monaco.editor.getEditors()[0];
-  ed.setPosition({ lineNumber: 2, column: 1 });
-  ed.focus();
-  const d = ed.getDomNode().getBoundingClientRect();
-  const p = ed.getScrolledVisiblePosition({ lineNumber: 2, column: 1 });
-  return { x: d.left + p.left + 40, y: d.top + p.top + 3, w: 300, h: p.height - 6 };
-`;
-
 async function typeKeys(run, sender, window, what) {
-  const watch = await run.app.exec(CARET);
+  const watch = await run.app.exec(EDITOR_CARET);
   await sleep(300);
   await run.app.exec('Object.values(window.__keyBench).forEach((list) => (list.length = 0));');
   const sent = [];
@@ -193,14 +181,7 @@ try {
   await sleep(500);
   await typeKeys(run, sender, window, 'right after the open');
   // the first tokenization of the whole text goes on for seconds after the open
-  await waitFor(
-    () =>
-      run.app.exec(
-        'return monaco.editor.getEditors()[0].getModel().tokenization.backgroundTokenizationState === 2;',
-      ),
-    120000,
-    'the tokenization',
-  );
+  await waitForTokenized(run);
   await typeKeys(run, sender, window, 'once the text is tokenized');
 } finally {
   sender.close();

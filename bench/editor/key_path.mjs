@@ -12,25 +12,19 @@ import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
 import { openFileInApp } from '../../tests/e2e/editor-open.mjs';
 import { keySender } from './key_sender.mjs';
 import {
+  EDITOR_CARET,
   launchWithEditor,
+  median,
+  numberArg,
   waitForBigSourceShown,
   webProcess,
   writeBigSource,
 } from './bench_window.mjs';
 
-const arg = (name, fallback) => {
-  const at = process.argv.indexOf(`--${name}`);
-  return at === -1 ? fallback : Number(process.argv[at + 1]);
-};
-const keys = arg('keys', 40);
-const sizeMb = arg('mb', 20);
-const gapMs = arg('gap', 150);
+const keys = numberArg('keys', 40);
+const sizeMb = numberArg('mb', 20);
+const gapMs = numberArg('gap', 150);
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  if (s.length === 0) return NaN;
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const pct = (xs, q) => [...xs].sort((a, b) => a - b)[Math.floor(q * (xs.length - 1))];
 const fmt = (xs) =>
   xs.length === 0
@@ -113,14 +107,6 @@ const AREA_CARET = `
 const EDITOR_POINT = `
   const r = document.querySelector('.editor-content .lines-content .view-lines').getBoundingClientRect();
   return { x: r.left + 200, y: r.top + 30 };
-`;
-const EDITOR_CARET = `
-  const ed = monaco.editor.getEditors()[0];
-  ed.setPosition({ lineNumber: 2, column: 1 });
-  ed.focus();
-  const d = ed.getDomNode().getBoundingClientRect();
-  const p = ed.getScrolledVisiblePosition({ lineNumber: 2, column: 1 });
-  return { x: d.left + p.left + 40, y: d.top + p.top + 3, w: 300, h: p.height - 6 };
 `;
 
 // Per keystroke: keydown, change, each frame callback and long timer until the task after the

@@ -7,18 +7,15 @@ import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
 import { openFileInApp } from '../../tests/e2e/editor-open.mjs';
 import {
   launchWithEditor,
+  numberArg,
   waitForBigSourceShown,
   webProcess,
   writeBigSource,
 } from './bench_window.mjs';
 
-const arg = (name, fallback) => {
-  const at = process.argv.indexOf(`--${name}`);
-  return at === -1 ? fallback : Number(process.argv[at + 1]);
-};
-const sizeMb = arg('mb', 20);
-const cycles = arg('cycles', 4);
-const settleMs = arg('settle', 8000);
+const sizeMb = numberArg('mb', 20);
+const cycles = numberArg('cycles', 4);
+const settleMs = numberArg('settle', 8000);
 
 function memory(pid) {
   const status = readFileSync(`/proc/${pid}/status`, 'utf8');

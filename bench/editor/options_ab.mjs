@@ -4,18 +4,21 @@
 // OPTION_SETS='[["name", {options}], ...]' replaces the default sets below.
 import { execFileSync } from 'node:child_process';
 import { appWindow, click } from '../../tests/e2e/harness.mjs';
-import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
+import { sleep } from '../../tests/e2e/webdriver.mjs';
 import { openFileInApp } from '../../tests/e2e/editor-open.mjs';
-import { launchWithEditor, waitForBigSourceShown, writeBigSource } from './bench_window.mjs';
+import {
+  launchWithEditor,
+  median,
+  numberArg,
+  waitForBigSourceShown,
+  waitForTokenized,
+  writeBigSource,
+} from './bench_window.mjs';
 import { keySender } from './key_sender.mjs';
 
-const arg = (name, fallback) => {
-  const at = process.argv.indexOf(`--${name}`);
-  return at === -1 ? fallback : Number(process.argv[at + 1]);
-};
-const blocks = arg('blocks', 6);
-const perBlock = arg('keys', 10);
-const sizeMb = arg('mb', 20);
+const blocks = numberArg('blocks', 6);
+const perBlock = numberArg('keys', 10);
+const sizeMb = numberArg('mb', 20);
 
 const SETS = process.env.OPTION_SETS
   ? JSON.parse(process.env.OPTION_SETS)
@@ -39,11 +42,6 @@ const SETS = process.env.OPTION_SETS
         },
       ],
     ];
-
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 // Per key: its keydown, the text change, our frame callback (after the editor's own in the same
 // frame) and a task after that frame, in wall-clock milliseconds.
@@ -76,14 +74,7 @@ try {
   await openFileInApp(run, big);
   await waitForBigSourceShown(run);
   // the first tokenization of the whole text runs for seconds after the open: let it end
-  await waitFor(
-    () =>
-      run.app.exec(
-        'return monaco.editor.getEditors()[0].getModel().tokenization.backgroundTokenizationState === 2;',
-      ),
-    120000,
-    'the tokenization',
-  );
+  await waitForTokenized(run);
   const shipped = await run.app.exec(`const o = monaco.editor.getEditors()[0].getRawOptions();
     return JSON.parse(JSON.stringify(o));`);
   await run.app.exec(PROBE);

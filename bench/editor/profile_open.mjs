@@ -1,8 +1,13 @@
 // Exploration: where an open of the large file spends its time on the page's thread.
 import { click, type } from '../../tests/e2e/harness.mjs';
-import { sleep, waitFor } from '../../tests/e2e/webdriver.mjs';
+import { sleep } from '../../tests/e2e/webdriver.mjs';
 import { openFileInApp } from '../../tests/e2e/editor-open.mjs';
-import { launchWithEditor, waitForBigSourceShown, writeBigSource } from './bench_window.mjs';
+import {
+  launchWithEditor,
+  waitForBigSourceShown,
+  waitForTokenized,
+  writeBigSource,
+} from './bench_window.mjs';
 
 const PREP = `
   const marks = (window.__marks = []);
@@ -107,15 +112,7 @@ try {
   if (process.env.KEYS) {
     await sleep(3000);
     // TOKENS_DONE=1: type only once the first tokenization of the whole text has ended
-    if (process.env.TOKENS_DONE)
-      await waitFor(
-        () =>
-          run.app.exec(
-            'return monaco.editor.getEditors()[0].getModel().tokenization.backgroundTokenizationState === 2;',
-          ),
-        120000,
-        'the tokenization',
-      );
+    if (process.env.TOKENS_DONE) await waitForTokenized(run);
     console.log('wrapped', await run.app.exec(WRAP));
     const box = await run.app.exec(
       `const r = document.querySelector('.editor-content .lines-content .view-lines').getBoundingClientRect();
