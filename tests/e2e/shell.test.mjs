@@ -5,7 +5,14 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appWindow, chooseInFileDialog, launch, pointOnSelector, shot } from './harness.mjs';
+import {
+  appWindow,
+  chooseInFileDialog,
+  clickIn,
+  launch,
+  pointOnSelector,
+  shot,
+} from './harness.mjs';
 import { sleep, waitFor } from './webdriver.mjs';
 
 const xdotool = (...args) =>
@@ -130,6 +137,41 @@ describe('the window frame', () => {
       xdotool('mousemove', '--window', appWindow(), '300', '250');
       await sleep(400);
       assert.deepEqual(geometry(), start, `after a click at ${x},${y}`);
+    }
+  });
+
+  test('the editor and the chat share the room as laid out, and the splitter drags either way round', async () => {
+    const widths = () =>
+      run.app
+        .exec(`const w = (s) => Math.round(document.querySelector(s).getBoundingClientRect().width);
+        return { panels: w('.panels-container'), editor: w('.editor-wrapper'), chat: w('.chat-wrapper'),
+          first: document.querySelector('.panel-wrapper.first')?.classList.contains('editor-wrapper') };`);
+    const toggle = await centreOf(run.app, '[data-button="editor"]');
+    await clickIn(run.app, toggle.x, toggle.y);
+    await waitFor(
+      () => run.app.exec(`return !!document.querySelector('.panels-container.split');`),
+      10000,
+      'the editor beside the chat',
+    );
+    // the chat's own content (its start screen's hint line) takes none of the editor's 60 %
+    const shown = await widths();
+    assert.ok(Math.abs(shown.editor - Math.floor(shown.panels * 0.6)) <= 2, JSON.stringify(shown));
+
+    for (const swapped of [false, true]) {
+      if (swapped) {
+        const swap = await centreOf(run.app, '[data-button="swap"]');
+        await clickIn(run.app, swap.x, swap.y);
+        await waitFor(async () => !(await widths()).first, 10000, 'the chat first');
+      }
+      const before = await widths();
+      const handle = await centreOf(run.app, '.resize-handle.vertical');
+      // to the right: the editor grows while it is on the left, and shrinks once it is on the right
+      await drag(handle.x, handle.y, 80, 0);
+      const after = await widths();
+      assert.ok(
+        Math.abs(after.editor - before.editor - (swapped ? -80 : 80)) <= 4 && after.chat >= 200,
+        JSON.stringify({ swapped, before, after }),
+      );
     }
   });
 

@@ -474,7 +474,8 @@ export default function App() {
     <div
       key="chat"
       className={wrapperClass('chat')}
-      style={bothPanels ? { flex: '1 1 auto' } : undefined}
+      // basis 0: the chat takes what the editor leaves, never a share by its content's width
+      style={bothPanels ? { flex: '1 1 0%' } : undefined}
       aria-hidden={!layout.chatVisible || undefined}
     >
       <ChatView
