@@ -40,15 +40,24 @@ function statFields(pid) {
 }
 // CPU time by thread name (threads that ended are left out): the main thread, where the page's script, style, layout and painting
 // run, is one of those named after the process.
-function pageThreads() {
-  const out = {};
+// The web processes of this run's window, each with the fields of its stat line.
+function* pageProcesses() {
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       if (!readFileSync(`/proc/${entry}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
       const fields = statFields(entry);
       // the driver this script started leads the session
-      if (Number(statFields(fields[3])[1]) !== process.pid) continue;
+      if (Number(statFields(fields[3])[1]) === process.pid) yield { entry, fields };
+    } catch {
+      // gone meanwhile
+    }
+  }
+}
+function pageThreads() {
+  const out = {};
+  for (const { entry } of pageProcesses()) {
+    try {
       for (const task of readdirSync(`/proc/${entry}/task`)) {
         const name = readFileSync(`/proc/${entry}/task/${task}/comm`, 'utf8').trim();
         const f = statFields(`${entry}/task/${task}`);
@@ -78,18 +87,7 @@ function pageCpuMs() {
 }
 function pageStat(field) {
   let total = 0;
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (!readFileSync(`/proc/${entry}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
-      const fields = statFields(entry);
-      // the driver this script started leads the session
-      if (Number(statFields(fields[3])[1]) !== process.pid) continue;
-      total += Number(fields[field]);
-    } catch {
-      // gone meanwhile
-    }
-  }
+  for (const { fields } of pageProcesses()) total += Number(fields[field]);
   return total;
 }
 

@@ -4,11 +4,9 @@
 // of `yes` and the time from Ctrl+C to the prompt being drawn again.
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { writeLinesFile } from './big_file.mjs';
+import { openTerminalAtPrompt, writeLinesFile } from './big_file.mjs';
 import { parseArgs } from 'node:util';
-import { centreOf } from '../../tests/e2e/seed-project.mjs';
-import { click, launch } from '../../tests/e2e/harness.mjs';
-import { waitFor } from '../../tests/e2e/webdriver.mjs';
+import { launch } from '../../tests/e2e/harness.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -32,20 +30,7 @@ try {
   const file = join(run.root, 'big.txt');
   const bytes = writeLinesFile(file, MB, marker);
 
-  await waitFor(
-    () => app.exec(`return !!document.querySelector('[data-button="terminal"]');`),
-    30000,
-    'the title bar',
-  );
-  const { x, y } = await centreOf(app, '[data-button="terminal"]');
-  click(x, y);
-  await waitFor(
-    () =>
-      app.exec(`const t = document.querySelector('.terminal-body')?.wrenhavenTerminal;
-      return !!t && t.buffer.active.getLine(t.buffer.active.cursorY + t.buffer.active.baseY)?.translateToString().includes('wh$');`),
-    30000,
-    'the prompt',
-  );
+  await openTerminalAtPrompt(app);
 
   // Resolves once `text` is on a drawn row: the DOM renderer draws only what is in view.
   const drawnHelper = `window.__whDrawn = (text) => new Promise((done) => {

@@ -2,10 +2,8 @@
 // had parsed it, and the gaps in which it had nothing to do. Argument: size in MB (default 50).
 // Run it as run does: unshare -rn sh -c 'ip link set lo up && xvfb-run -a ... node trace.mjs'.
 import { join } from 'node:path';
-import { writeLinesFile } from './big_file.mjs';
-import { centreOf } from '../../tests/e2e/seed-project.mjs';
-import { click, launch } from '../../tests/e2e/harness.mjs';
-import { waitFor } from '../../tests/e2e/webdriver.mjs';
+import { openTerminalAtPrompt, writeLinesFile } from './big_file.mjs';
+import { launch } from '../../tests/e2e/harness.mjs';
 
 const MB = Number(process.argv[2] ?? 50);
 const run = await launch({ prefix: 'wh-bench-term-', env: { PS1: 'wh$ ' } });
@@ -14,20 +12,7 @@ try {
   const marker = `WH-LAST-LINE-${process.pid}`;
   const file = join(run.root, 'big.txt');
   writeLinesFile(file, MB, marker);
-  await waitFor(
-    () => app.exec(`return !!document.querySelector('[data-button="terminal"]');`),
-    30000,
-    'tb',
-  );
-  const { x, y } = await centreOf(app, '[data-button="terminal"]');
-  click(x, y);
-  await waitFor(
-    () =>
-      app.exec(`const t = document.querySelector('.terminal-body')?.wrenhavenTerminal;
-      return !!t && t.buffer.active.getLine(t.buffer.active.cursorY + t.buffer.active.baseY)?.translateToString().includes('wh$');`),
-    30000,
-    'prompt',
-  );
+  await openTerminalAtPrompt(app);
   await fetch(`${app.base}/timeouts`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
