@@ -298,7 +298,7 @@ export function ChatInput({
             {activeFileName && (
               <span className="input-active-file" title={activeFileName}>
                 <Icon name="file" size={12} />
-                {activeFileName}
+                <span className="input-active-file-name">{activeFileName}</span>
               </span>
             )}
           </div>
