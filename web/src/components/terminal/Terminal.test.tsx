@@ -15,6 +15,7 @@ const { FakeXTerm, body } = vi.hoisted(() => {
     written: string[] = [];
     disposed = false;
     cleared = false;
+    focused = 0;
     pasted: string[] = [];
     selection = '';
     onInput: (data: string) => void = () => {};
@@ -42,6 +43,9 @@ const { FakeXTerm, body } = vi.hoisted(() => {
     }
     clear() {
       this.cleared = true;
+    }
+    focus() {
+      this.focused++;
     }
     dispose() {
       this.disposed = true;
@@ -164,11 +168,14 @@ describe('start', () => {
       allowProposedApi: true,
       theme: TERMINAL_THEMES.dark,
     });
+    // showing the panel puts the keyboard in it, each time
+    expect(last().focused).toBe(1);
     // hiding keeps it; a new folder waits for a restart
     rerender(<Terminal visible={false} cwd="/q" />);
     rerender(<Terminal visible cwd="/q" />);
     await settle();
     expect(FakeXTerm.made).toHaveLength(1);
+    expect(last().focused).toBe(2);
     expect(names().filter((n) => n === 'terminal_start')).toHaveLength(1);
   });
 

@@ -18,17 +18,19 @@ export function Terminal({ visible, cwd = null }: TerminalProps) {
   const folder = useRef(cwd);
   folder.current = cwd;
 
-  const create = useCallback(() => {
-    if (session.current || !body.current) return;
-    session.current = openTerminalSession(body.current, folder.current);
+  // Makes the emulator unless it is there, and puts the keyboard in it.
+  const show = useCallback(() => {
+    if (!session.current && body.current)
+      session.current = openTerminalSession(body.current, folder.current);
+    session.current?.term.focus();
   }, []);
 
   useEffect(() => {
     if (!visible) return;
-    create();
+    show();
     const again = setTimeout(() => session.current?.fitSoon(), 50);
     return () => clearTimeout(again);
-  }, [visible, create]);
+  }, [visible, show]);
 
   useEffect(
     () => () => {
@@ -44,7 +46,7 @@ export function Terminal({ visible, cwd = null }: TerminalProps) {
     session.current?.dispose();
     session.current = null;
     await killQuietly();
-    create();
+    show();
   };
 
   return (
