@@ -63,6 +63,28 @@ describe('App theme', () => {
     expect(localStorage.getItem('wrenhaven-theme')).toBe('dark');
     expect(toggle.getAttribute('title')).toBe('切换到亮色模式');
   });
+
+  it('is one choice with the settings: the toggle shows in 主题, a saved 主题 shows on the page', async () => {
+    prefersDark = false;
+    const { container, getByText } = render(<App />);
+    const themeSelect = () => container.querySelector<HTMLSelectElement>('.setting-select')!;
+    // the settings come from the store: look until they are there
+    await vi.waitFor(() => {
+      fireEvent.click(container.querySelector('[title="设置"]')!);
+      const shown = themeSelect().value;
+      fireEvent.click(getByText('取消'));
+      expect(shown).toBe('light');
+    }, 5000);
+
+    fireEvent.click(container.querySelector('.theme-toggle')!);
+    fireEvent.click(container.querySelector('[title="设置"]')!);
+    expect(themeSelect().value).toBe('dark');
+
+    fireEvent.change(themeSelect(), { target: { value: 'light' } });
+    fireEvent.click(getByText('保存'));
+    expect(document.documentElement.dataset.theme).toBe('light');
+    expect(localStorage.getItem('wrenhaven-theme')).toBe('light');
+  });
 });
 
 describe('App frame', () => {

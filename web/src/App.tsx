@@ -176,14 +176,22 @@ export default function App() {
 
   // ── theme: on the document element before the children paint ──
   useLayoutEffect(() => applyTheme(theme), [theme]);
-  const toggleTheme = useCallback(() => {
-    setTheme((current) => {
-      const next: Theme = current === 'dark' ? 'light' : 'dark';
-      applyTheme(next);
-      storeTheme(next);
-      return next;
-    });
+  const showTheme = useCallback((next: Theme) => {
+    applyTheme(next);
+    storeTheme(next);
+    setTheme(next);
   }, []);
+  // The toggle and the settings' 主题 are one choice: each keeps the other in step.
+  const toggleTheme = useCallback(() => {
+    const next: Theme = theme === 'dark' ? 'light' : 'dark';
+    showTheme(next);
+    setSettings((current) => {
+      if (current.theme === next) return current;
+      const updated = { ...current, theme: next };
+      saveSettingsQuietly(updated);
+      return updated;
+    });
+  }, [theme, showTheme]);
 
   // ── page-wide guards and logs ──
   useEffect(() => {
@@ -210,6 +218,8 @@ export default function App() {
       setSettings((current) => ({
         ...stored,
         ...keepListingsOverLoad(current, INITIAL_APP_SETTINGS, stored),
+        // the page's own choice, made before the first paint, is the one shown
+        theme: readInitialTheme(),
       }));
       return stored;
     });
@@ -306,6 +316,8 @@ export default function App() {
       const after = findActiveModel(next.providers, next.activeProviderId);
       setSettings(next);
       saveSettingsQuietly(next);
+      if (next.theme !== settings.theme && (next.theme === 'dark' || next.theme === 'light'))
+        showTheme(next.theme);
       if (
         after &&
         activeModelChanged(before, after, next.activeProviderId !== settings.activeProviderId)
@@ -313,7 +325,7 @@ export default function App() {
         void selectModel({ ...after.provider, model: after.model });
       }
     },
-    [settings],
+    [settings, showTheme],
   );
 
   // The chat's model picker: the choice id becomes the active one and is saved.
