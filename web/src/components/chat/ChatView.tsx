@@ -4,6 +4,7 @@ import type { ChatModeKey } from '../../types/chat';
 import type { Provider } from '../../types/settings';
 import { ChatHeader } from './ChatHeader';
 import { ChatInput } from './ChatInput';
+import { ChatWarmup } from './ChatWarmup';
 import type { ChatTheme } from './chatTheme';
 import { MessageList, type MessageListHandle } from './MessageList';
 import { useChatFlow } from './useChatFlow';
@@ -101,6 +102,7 @@ export function ChatView({
           <span className="input-hint">{INPUT_HINT}</span>
         </div>
       </div>
+      <ChatWarmup theme={theme} />
     </main>
   );
 }

@@ -1,4 +1,4 @@
-import { render, waitFor } from '@testing-library/react';
+import { act, render, waitFor } from '@testing-library/react';
 import ReactMarkdown from 'react-markdown';
 import { describe, expect, it, vi } from 'vitest';
 import { splitMarkdownBlocks } from './markdownBlocks';
@@ -76,6 +76,27 @@ describe('a growing answer', () => {
       await waitFor(() => expect(paragraphs(growing.container)).toBe(60), { timeout: 20_000 });
       expect(growing.container.textContent).toBe(finished.container.textContent);
     } finally {
+      clock.mockRestore();
+    }
+  });
+
+  it('counts a frame from its start: one already spent by other drawing adds one piece', () => {
+    // the clock stands still: drawing takes no time
+    const clock = vi.spyOn(performance, 'now').mockReturnValue(1_000);
+    const frames: FrameRequestCallback[] = [];
+    const request = vi
+      .spyOn(window, 'requestAnimationFrame')
+      .mockImplementation((callback) => frames.push(callback));
+    try {
+      const view = render(<FullMarkdown pieces={splitMarkdownBlocks(many)} theme="dark" />);
+      for (let frame = 1; frame <= 3; frame++) {
+        act(() => frames.shift()!(1_000 - 100));
+        expect(paragraphs(view.container)).toBe(frame);
+      }
+      act(() => frames.shift()!(1_000));
+      expect(paragraphs(view.container)).toBe(60);
+    } finally {
+      request.mockRestore();
       clock.mockRestore();
     }
   });

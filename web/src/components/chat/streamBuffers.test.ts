@@ -120,6 +120,19 @@ describe('frames into items', () => {
 });
 
 describe('the answer while it streams', () => {
+  it('keeps the item of a tool call that did not change, so its block is not drawn again', () => {
+    let buffers = applyContentFrame(EMPTY_BUFFERS, { type: 'ACTION', toolName: 'a', text: 'r' })!;
+    buffers = applyContentFrame(buffers, { type: 'ACTION', toolName: 'b' })!;
+    const before = buildLiveItems(buffers);
+    const after = buildLiveItems(applyContentFrame(buffers, { type: 'TEXT', text: 'x' })!);
+    expect(after[0]).toBe(before[0]);
+    expect(after[1]).toBe(before[1]);
+    // a call that grew gets a new item
+    const grown = buildLiveItems(applyContentFrame(buffers, { type: 'ACTION', text: 'y' })!);
+    expect(grown[0]).toBe(before[0]);
+    expect(grown[1]).toEqual({ type: 'ACTION', text: 'y', toolName: 'b' });
+  });
+
   // The pieces drawn while streaming must be the pieces of the finished text, whatever the
   // chunking (the last one may still carry white space the finished text trims).
   it.each([

@@ -161,15 +161,25 @@ function liveItem(
   };
 }
 
+// A call that did not change keeps its item, so its block is not drawn again at every frame.
+const callItems = new WeakMap<ToolCall, ContentItem | null>();
+function toolItem(call: ToolCall): ContentItem | null {
+  let item = callItems.get(call);
+  if (item === undefined) {
+    const text = trimmedText(call.text);
+    item = text || call.toolName ? { type: 'ACTION', text } : null;
+    if (item && call.toolName !== undefined) item.toolName = call.toolName;
+    if (item && call.args !== undefined) item.args = call.args;
+    callItems.set(call, item);
+  }
+  return item;
+}
+
 function toolItems(buffers: StreamBuffers): ContentItem[] {
   const items: ContentItem[] = [];
   for (const call of buffers.toolCalls) {
-    const text = trimmedText(call.text);
-    if (!text && !call.toolName) continue;
-    const item: ContentItem = { type: 'ACTION', text };
-    if (call.toolName !== undefined) item.toolName = call.toolName;
-    if (call.args !== undefined) item.args = call.args;
-    items.push(item);
+    const item = toolItem(call);
+    if (item) items.push(item);
   }
   return items;
 }

@@ -1,8 +1,16 @@
 import { useEffect, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 
-// Time an animation frame may spend drawing new pieces.
+// Time an animation frame may spend drawing, counted from the frame's start.
 const FRAME_BUDGET_MS = 40;
+
+// What drawing one piece took lately, shared by every text (same page, same engine): the next
+// piece is drawn only when it would still end within the frame. A single slow piece (a pause
+// of the collector) counts as half a frame at most, so the frames after it still draw.
+let pieceMs = 2;
+function notePiece(ms: number) {
+  pieceMs = pieceMs * 0.8 + Math.min(ms, FRAME_BUDGET_MS / 2) * 0.2;
+}
 
 // How many of `pieces` to draw. All of them at first when the text is finished (it draws at
 // once). Pieces added later, or all of them for a text still growing, are drawn in animation
@@ -20,15 +28,21 @@ export function useCatchUp(pieces: string[], growing = false): number {
 
   useEffect(() => {
     if (drawing.current || frame.current !== null || shown >= pieces.length) return;
-    const draw = () => {
+    const draw = (frameStart?: number) => {
       frame.current = null;
-      const end = performance.now() + FRAME_BUDGET_MS;
+      let now = performance.now();
+      // What this frame's other callbacks drew (the live message) counts against its time.
+      const end =
+        (typeof frameStart === 'number' && frameStart <= now ? frameStart : now) + FRAME_BUDGET_MS;
       drawing.current = true;
       try {
         do {
           // drawn in this frame, not whenever a scheduled render gets its turn
           flushSync(() => setShown(drawn.current + 1));
-        } while (alive.current && drawn.current < total.current && performance.now() < end);
+          const after = performance.now();
+          notePiece(after - now);
+          now = after;
+        } while (alive.current && drawn.current < total.current && now + pieceMs <= end);
       } finally {
         drawing.current = false;
       }
