@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "framework/side_channel.hpp"
+#include "framework/web_extension/huge_page_advice.hpp"
 #include "platform/base64.hpp"
 
 namespace {
@@ -189,6 +190,9 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   JSCContext* context = jsc_value_get_context(receiver);
   JSCValue* text = nullptr;
   if (memory) {
+    constexpr std::size_t kWorthWatching = 8u << 20;
+    std::optional<wh::HugePagesWhile> huge_pages;
+    if (memory->size() >= kWorthWatching) huge_pages.emplace();
     GBytes* bytes = g_bytes_new_static(memory->data(), memory->size());
     text = jsc_value_new_string_from_bytes(context, bytes);
     g_bytes_unref(bytes);
