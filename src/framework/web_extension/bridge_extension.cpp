@@ -118,29 +118,63 @@ void attach(JSCValue* receiver, gpointer data) {
 // mapping costs a fault, and on a virtual machine those cost more than copying the bytes.
 class AnswerMemory {
  public:
-  explicit AnswerMemory(std::size_t size) : size_(size) {
-    void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  explicit AnswerMemory(std::size_t capacity) : capacity_(capacity) {
+    void* map = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) return;
     data_ = static_cast<char*>(map);
-    madvise(data_, size, MADV_HUGEPAGE);  // only advice
+    madvise(data_, capacity, MADV_HUGEPAGE);  // only advice
   }
   AnswerMemory(const AnswerMemory&) = delete;
   AnswerMemory& operator=(const AnswerMemory&) = delete;
   ~AnswerMemory() {
-    if (data_ != nullptr) munmap(data_, size_);
+    if (data_ != nullptr) munmap(data_, capacity_);
   }
   char* data() const { return data_; }
+  std::size_t capacity() const { return capacity_; }
   std::size_t size() const { return size_; }
+  void set_size(std::size_t size) { size_ = size; }
 
  private:
   char* data_ = nullptr;
-  std::size_t size_;
+  std::size_t capacity_;
+  std::size_t size_ = 0;
 };
+
+// The memory of the last answer, kept a little while: answers often come in a row (a folder's
+// files, a file read again), and the next one then lands in pages already faulted in. Given
+// back once the page is quiet, so the process's resting size stays as it was.
+struct Spare {
+  std::unique_ptr<AnswerMemory> memory;
+  guint timer = 0;
+};
+Spare spare;
+constexpr guint kSpareSeconds = 3;
+
+std::unique_ptr<AnswerMemory> memory_for(std::size_t room) {
+  if (spare.memory && spare.memory->capacity() >= room) return std::move(spare.memory);
+  spare.memory.reset();
+  auto memory = std::make_unique<AnswerMemory>(room);
+  if (memory->data() == nullptr) return nullptr;
+  return memory;
+}
+
+void keep_spare(std::unique_ptr<AnswerMemory> memory) {
+  spare.memory = std::move(memory);
+  if (spare.timer != 0) g_source_remove(spare.timer);
+  spare.timer = g_timeout_add_seconds(
+      kSpareSeconds,
+      [](gpointer) -> gboolean {
+        spare.memory.reset();
+        spare.timer = 0;
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+}
 
 // The first `count` bytes of the memory file, copied by the kernel into memory of `room` bytes.
 std::unique_ptr<AnswerMemory> read_answer(int fd, std::size_t count, std::size_t room) {
-  auto memory = std::make_unique<AnswerMemory>(room);
-  if (memory->data() == nullptr) return nullptr;
+  auto memory = memory_for(room);
+  if (!memory) return nullptr;
   std::size_t got = 0;
   while (got < count) {
     const auto n = pread(fd, memory->data() + got, count - got, static_cast<off_t>(got));
@@ -148,6 +182,7 @@ std::unique_ptr<AnswerMemory> read_answer(int fd, std::size_t count, std::size_t
     if (n <= 0) return nullptr;
     got += static_cast<std::size_t>(n);
   }
+  memory->set_size(room);
   return memory;
 }
 
@@ -196,7 +231,7 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     GBytes* bytes = g_bytes_new_static(memory->data(), memory->size());
     text = jsc_value_new_string_from_bytes(context, bytes);
     g_bytes_unref(bytes);
-    memory.reset();
+    keep_spare(std::move(memory));
   } else {
     text = jsc_value_new_null(context);
   }
