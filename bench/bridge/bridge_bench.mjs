@@ -36,7 +36,8 @@ function makeTree(root, entries) {
         const index = (a * 10 + b) * 10 + c;
         const count = Math.floor(files / 1000) + (index < files % 1000 ? 1 : 0);
         for (let f = 0; f < count; f++) {
-          const name = f % 20 === 0 ? `Résumé_${f}.md` : f % 3 === 0 ? `File_${f}.TXT` : `file_${f}.cpp`;
+          const name =
+            f % 20 === 0 ? `Résumé_${f}.md` : f % 3 === 0 ? `File_${f}.TXT` : `file_${f}.cpp`;
           writeFileSync(join(leaf, name), '');
         }
       }
@@ -76,14 +77,16 @@ function appPid() {
     if (!/^\d+$/.test(name)) continue;
     try {
       if (!readFileSync(`/proc/${name}/comm`, 'utf8').startsWith('wrenhaven')) continue;
-      if (readFileSync(`/proc/${name}/environ`, 'latin1').split('\0').includes(`HOME=${home.root}`)) return Number(name);
+      if (readFileSync(`/proc/${name}/environ`, 'latin1').split('\0').includes(`HOME=${home.root}`))
+        return Number(name);
     } catch {
       // gone, or not ours
     }
   }
   return 0;
 }
-const rssKib = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+const rssKib = (pid) =>
+  Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
 
 async function main() {
   console.log(
@@ -94,7 +97,9 @@ async function main() {
   makeTree(tree, options.entries);
   writeFileSync(binary, randomBytes(options.binaryMb * 1024 * 1024));
   writeFileSync(text, makeText(options.textMb * 1024 * 1024));
-  console.log(`tree of ${options.entries} entries, ${options.binaryMb} MB binary, ${options.textMb} MB text`);
+  console.log(
+    `tree of ${options.entries} entries, ${options.binaryMb} MB binary, ${options.textMb} MB text`,
+  );
 
   const driver = await startDriver(home.env);
   const app = await startApp(driver);
@@ -123,9 +128,10 @@ async function main() {
           () => done({ ms: performance.now() - t }), (error) => done({ error: String(error) }));`,
         [written],
       );
-    // The small call beside a raw echo through the same message handler: a message it answers
-    // at once (not an object: rejected before any command runs), posted without the page-side
-    // wrapper. Blocks take turns so that drift weighs on both alike.
+    // The small call beside raw echoes through the same message handler, posted without the
+    // page-side wrapper and answered at once, before any command runs: a text of the call's own
+    // length and shape that names no command (the platform's round trip for the same message),
+    // and the number 0. Blocks take turns so that drift weighs on all alike.
     const small = (calls, blocks) =>
       app.execAsync(
         `const [calls, blocks, done] = arguments;
@@ -134,9 +140,10 @@ async function main() {
           const handler = window.webkit.messageHandlers.wrenhaven;
           const cases = {
             call: () => I.invoke('path_exists', { path: '/' }),
-            echo: () => handler.postMessage(0),
+            echo: () => handler.postMessage('{"cmx":"path_exists","side":true,"args":{"path":"/"}}'),
+            number: () => handler.postMessage(0),
           };
-          const spent = { call: [], echo: [] };
+          const spent = { call: [], echo: [], number: [] };
           for (let b = -1; b < blocks; b++) {
             for (const [name, fn] of Object.entries(cases)) {
               const t = performance.now();
@@ -149,9 +156,27 @@ async function main() {
         [calls, blocks],
       );
     const cases = [
-      ['list_directory_tree', () => timed('list_directory_tree', { path: tree, maxDepth: 10 }), 'find | wc -l', () => native(['sh', '-c', `find '${tree}' | wc -l >/dev/null`]), 4],
-      ['read_file_binary', () => timed('read_file_binary', { path: binary }), 'base64 -w0', () => native(['sh', '-c', `base64 -w0 '${binary}' >/dev/null`]), 3],
-      ['read_file', () => timed('read_file', { path: text }), 'cat', () => native(['sh', '-c', `cat '${text}' >/dev/null`]), 8],
+      [
+        'list_directory_tree',
+        () => timed('list_directory_tree', { path: tree, maxDepth: 10 }),
+        'find | wc -l',
+        () => native(['sh', '-c', `find '${tree}' | wc -l >/dev/null`]),
+        4,
+      ],
+      [
+        'read_file_binary',
+        () => timed('read_file_binary', { path: binary }),
+        'base64 -w0',
+        () => native(['sh', '-c', `base64 -w0 '${binary}' >/dev/null`]),
+        3,
+      ],
+      [
+        'read_file',
+        () => timed('read_file', { path: text }),
+        'cat',
+        () => native(['sh', '-c', `cat '${text}' >/dev/null`]),
+        8,
+      ],
       ['write_file', write, 'cp', () => native(['cp', text, copied]), 8],
     ].filter(([name]) => !options.only || options.only.split(',').includes(name));
 
@@ -162,7 +187,7 @@ async function main() {
         const answer = await page();
         if (answer.error) throw new Error(`${name}: ${answer.error}`);
         const t = job();
-        if (i >= 0) ours.push(answer.ms), theirs.push(t);
+        if (i >= 0) (ours.push(answer.ms), theirs.push(t));
       }
       const a = median(ours);
       const b = median(theirs);
@@ -174,9 +199,11 @@ async function main() {
     const trips = await small(500, 10);
     const callUs = median(trips.call);
     const echoUs = median(trips.echo);
+    const numberUs = median(trips.number);
     console.log(
       `path_exists round trip ${callUs.toFixed(0).padStart(6)} us   raw echo ${echoUs.toFixed(0).padStart(6)} us   ` +
-        `ratio ${(callUs / echoUs).toFixed(2)} (aim <= 1.1; medians of 10 blocks of 500)`,
+        `ratio ${(callUs / echoUs).toFixed(2)} (aim <= 1.1; medians of 10 blocks of 500); ` +
+        `echo of the number 0 ${numberUs.toFixed(0)} us, ratio ${(callUs / numberUs).toFixed(2)}`,
     );
 
     // Memory of the window process around one large read.
