@@ -143,11 +143,14 @@ async function main() {
             echo: () => handler.postMessage('{"cmx":"path_exists","side":true,"args":{"path":"/"}}'),
             number: () => handler.postMessage(0),
           };
+          const names = Object.keys(cases);
           const spent = { call: [], echo: [], number: [] };
           for (let b = -1; b < blocks; b++) {
-            for (const [name, fn] of Object.entries(cases)) {
+            // Each block begins with another case, so none always follows the same one.
+            for (let k = 0; k < names.length; k++) {
+              const name = names[(b + 1 + k) % names.length];
               const t = performance.now();
-              for (let i = 0; i < calls; i++) await fn();
+              for (let i = 0; i < calls; i++) await cases[name]();
               if (b >= 0) spent[name].push(((performance.now() - t) / calls) * 1000);
             }
           }
@@ -196,15 +199,23 @@ async function main() {
       );
     }
 
-    const trips = await small(500, 10);
-    const callUs = median(trips.call);
-    const echoUs = median(trips.echo);
-    const numberUs = median(trips.number);
-    console.log(
-      `path_exists round trip ${callUs.toFixed(0).padStart(6)} us   raw echo ${echoUs.toFixed(0).padStart(6)} us   ` +
-        `ratio ${(callUs / echoUs).toFixed(2)} (aim <= 1.1; medians of 10 blocks of 500); ` +
-        `echo of the number 0 ${numberUs.toFixed(0)} us, ratio ${(callUs / numberUs).toFixed(2)}`,
-    );
+    // Long blocks (medians), then short turns, where drift of the machine weighs on the cases
+    // alike (means over all turns; a turn is several ticks of the page's clock).
+    const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
+    for (const [calls, blocks, sum, how] of [
+      [500, 10, median, 'medians of 10 blocks of 500'],
+      [25, 200, mean, 'means of 200 turns of 25'],
+    ]) {
+      const trips = await small(calls, blocks);
+      const callUs = sum(trips.call);
+      const echoUs = sum(trips.echo);
+      const numberUs = sum(trips.number);
+      console.log(
+        `path_exists round trip ${callUs.toFixed(0).padStart(6)} us   raw echo ${echoUs.toFixed(0).padStart(6)} us   ` +
+          `ratio ${(callUs / echoUs).toFixed(2)} (aim <= 1.1; ${how}); ` +
+          `echo of the number 0 ${numberUs.toFixed(0)} us, ratio ${(callUs / numberUs).toFixed(2)}`,
+      );
+    }
 
     // Memory of the window process around one large read.
     const pid = appPid();
