@@ -194,9 +194,22 @@ async function measure(name, target, point, caret) {
   let perf;
   if (process.env.PERF && name.includes(process.env.PERF)) {
     const out = join(process.env.TMPDIR ?? '/tmp', `wh-keys-${process.pid}.perf`);
-    perf = spawn('perf', ['record', '-F', '1999', '-g', '-p', String(webProcess()), '-o', out], {
-      stdio: 'inherit',
-    });
+    perf = spawn(
+      'perf',
+      [
+        'record',
+        '-F',
+        '1999',
+        ...(process.env.PERF_CALLGRAPH ? ['--call-graph', process.env.PERF_CALLGRAPH] : ['-g']),
+        '-p',
+        String(webProcess()),
+        '-o',
+        out,
+      ],
+      {
+        stdio: 'inherit',
+      },
+    );
     await sleep(1000);
     console.log(`perf data: ${out}`);
   }

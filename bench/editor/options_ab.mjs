@@ -98,6 +98,9 @@ try {
     for (const [name, options, css = ''] of SETS) {
       const back = Object.fromEntries(Object.keys(options).map((k) => [k, shipped[k]]));
       await run.app.exec(`monaco.editor.getEditors()[0].updateOptions(arguments[0]);`, [options]);
+      const line = await run.app.exec(
+        `return monaco.editor.getEditors()[0].getModel().getLineContent(2);`,
+      );
       const watch = await run.app.exec(caret);
       await sleep(300);
       await run.app.exec('Object.values(window.__ab).forEach((l) => (l.length = 0));');
@@ -117,9 +120,26 @@ try {
         t.frame.push(k.frame[i] - k.changed[i]);
         t.paint.push(p - k.frame[i]);
       });
+      // the typed line back as it was, so that every block types into a line of one length
+      await run.app.exec(
+        `const m = monaco.editor.getEditors()[0].getModel();
+        m.pushEditOperations([], [{ range: new monaco.Range(2, 1, 2, m.getLineMaxColumn(2)), text: arguments[0] }], () => null);`,
+        [line],
+      );
       await run.app.exec(`monaco.editor.getEditors()[0].updateOptions(arguments[0]);`, [back]);
     }
   }
+  // the mean of the middle 80 %: steadier than the median of whole milliseconds
+  const trimmed = (xs) => {
+    const s = xs.filter((x) => !Number.isNaN(x)).sort((a, b) => a - b);
+    const cut = Math.floor(s.length / 10);
+    const mid = s.slice(cut, s.length - cut);
+    return mid.reduce((a, b) => a + b, 0) / mid.length;
+  };
+  for (const [name, t] of totals)
+    console.log(
+      `${name.padEnd(24)} trimmed means: on screen ${trimmed(t.shown).toFixed(1)} ms, → frame ${trimmed(t.total).toFixed(1)}, change ${trimmed(t.change).toFixed(1)}, our frame callback ${trimmed(t.frame).toFixed(1)}, task after ${trimmed(t.paint).toFixed(1)}`,
+    );
   for (const [name, t] of totals)
     console.log(
       `${name.padEnd(24)} key sent → on screen ${median(t.shown.filter((x) => !Number.isNaN(x))).toFixed(1)} ms, → frame ${median(t.total).toFixed(1)} ms (sent → change ${median(t.change).toFixed(1)}, change → our frame callback ${median(t.frame).toFixed(1)}, → task after ${median(t.paint).toFixed(1)}, n ${t.total.length})`,

@@ -111,6 +111,15 @@ describe('editing a file of the repository', () => {
     type('const 你好 = 1;');
     await waitFor(async () => (await tabText()).includes('●'), 5000, 'the modified mark');
     assert.match(await statusBar(), /未保存/);
+    // the new line reaches the editor's own status line
+    await waitFor(
+      async () =>
+        (
+          await run.app.exec(`return document.querySelector('.editor-status')?.textContent;`)
+        )?.includes('行 4'),
+      5000,
+      'the line count',
+    );
     const buffer = 'const a = 1;\nconsole.log(a);\nconst 你好 = 1;\n';
     let seen;
     await waitFor(

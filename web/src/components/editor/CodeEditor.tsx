@@ -151,9 +151,19 @@ export function CodeEditor({
         void latest.current.onSave(latest.current.path);
       },
     });
+    // Runs inside every keystroke: the status line hears of the line count only when it moved,
+    // so typing within a line sets no page state.
+    let reportedLines = -1;
+    ed.onDidChangeModel(() => {
+      reportedLines = -1;
+    });
     ed.onDidChangeModelContent(() => {
       const model = ed.getModel();
-      if (model) latest.current.onLineCount(model.getLineCount());
+      const lines = model ? model.getLineCount() : -1;
+      if (model && lines !== reportedLines) {
+        reportedLines = lines;
+        latest.current.onLineCount(lines);
+      }
       const path = model && pathOfModel(model);
       if (!path || isApplyingOutsideText()) return;
       liveBuffers.edited(path);
