@@ -22,10 +22,14 @@ export const CONTENT_SYNC_DELAY_MS = 400;
 
 // Helpers whose work on each keystroke or cursor move grows with the whole text (the completion
 // list of every declaration, the outline behind sticky scroll, folding ranges, searches for the
-// word or selection under the cursor, and the editor worker's scans for links, colours and
-// unusual characters, each on its own copy of the text) are off for a large text, and back on
-// for the next file.
+// word or selection under the cursor, and the editor worker's scans for links, colours, unusual
+// characters and the minimap's section headers, each on its own copy of the text) are off for a
+// large text, and back on for the next file. Brackets are matched only beside the caret: past a
+// few million characters the editor keeps no bracket tree, and its search for the brackets
+// around the caret scanned lines for 20 ms on the page thread after each pause in typing.
 const LARGE_TEXT_OPTIONS: editor.IEditorOptions = {
+  matchBrackets: 'near',
+  minimap: { showRegionSectionHeaders: false, showMarkSectionHeaders: false },
   quickSuggestions: false,
   suggestOnTriggerCharacters: false,
   stickyScroll: { enabled: false },
@@ -41,6 +45,8 @@ const LARGE_TEXT_OPTIONS: editor.IEditorOptions = {
   },
 };
 const USUAL_TEXT_OPTIONS: editor.IEditorOptions = {
+  matchBrackets: 'always',
+  minimap: { showRegionSectionHeaders: true, showMarkSectionHeaders: true },
   quickSuggestions: { other: 'on', comments: 'off', strings: 'off' },
   suggestOnTriggerCharacters: true,
   stickyScroll: { enabled: true },
