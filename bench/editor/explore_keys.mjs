@@ -56,6 +56,7 @@ try {
   if (process.env.PREP_JS) await run.app.exec(process.env.PREP_JS);
   const shown = [];
   for (let i = 0; i < keys; i += 1) {
+    if (process.env.TOGGLE_JS) await run.app.exec(process.env.TOGGLE_JS, [i]);
     const key = await sender.press('abcdefghij'[i % 10], window, watch);
     shown.push(key.shown - key.sent);
     await sleep(150);

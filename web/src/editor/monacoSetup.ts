@@ -1,4 +1,5 @@
 import { loader, type Monaco } from '@monaco-editor/react';
+import { editorClipboardService } from './editorClipboard';
 
 // The editor's own files are served from the page's origin, never from a CDN.
 loader.config({ paths: { vs: '/vs' } });
@@ -27,4 +28,24 @@ export function installWorkers(_monaco: Monaco): void {
     getWorker: (_moduleId: string, label: string) =>
       new Worker(workerUrl(label), { type: 'module', name: label }),
   };
+}
+
+let servicesReady = false;
+
+// Runs before each editor is made. The editor's shared services take their replacements only
+// from the first editor made in the page, and the wrapper makes a model (which sets them up)
+// before its editor: a detached editor made first hands over ours.
+export function prepareEditor(monaco: Monaco): void {
+  installWorkers(monaco);
+  if (servicesReady) return;
+  servicesReady = true;
+  monaco.editor
+    .create(
+      document.createElement('div'),
+      { model: null },
+      {
+        clipboardService: editorClipboardService(),
+      },
+    )
+    .dispose();
 }

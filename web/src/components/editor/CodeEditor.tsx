@@ -11,7 +11,7 @@ import {
 } from '../../editor/editorModels';
 import { LARGE_TEXT_LENGTH } from '../../editor/largeText';
 import { liveBuffers } from '../../editor/liveBuffers';
-import { installWorkers } from '../../editor/monacoSetup';
+import { prepareEditor } from '../../editor/monacoSetup';
 import type { EditorFile } from '../../types/editor';
 import type { DiffLine } from '../../types/git';
 
@@ -269,7 +269,7 @@ export function CodeEditor({
       options={OPTIONS}
       keepCurrentModel
       saveViewState={false}
-      beforeMount={installWorkers}
+      beforeMount={prepareEditor}
       onMount={handleMount}
     />
   );
