@@ -1,8 +1,10 @@
 import { useEffect, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 
-// Time an animation frame may spend drawing, counted from the frame's start.
-const FRAME_BUDGET_MS = 40;
+// Time an animation frame may spend drawing, counted from the frame's start. The page's own
+// layout and painting take some 25 ms after it; shorter slices made more frames, each with that
+// cost, and longer ones made the frames' gaps pass 100 ms.
+const FRAME_BUDGET_MS = 48;
 
 // What drawing one piece took lately, shared by every text (same page, same engine): the next
 // piece is drawn only when it would still end within the frame. A single slow piece (a pause
