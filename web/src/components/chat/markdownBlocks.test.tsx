@@ -80,7 +80,7 @@ describe('a growing answer', () => {
     }
   });
 
-  it('counts a frame from its start: one already spent by other drawing adds one piece', () => {
+  it('counts a frame from its start (one already spent adds one piece) and its pieces', () => {
     // the clock stands still: drawing takes no time
     const clock = vi.spyOn(performance, 'now').mockReturnValue(1_000);
     const frames: FrameRequestCallback[] = [];
@@ -93,6 +93,9 @@ describe('a growing answer', () => {
         act(() => frames.shift()!(1_000 - 100));
         expect(paragraphs(view.container)).toBe(frame);
       }
+      // a fresh frame has time for more, up to a frame's number of pieces
+      act(() => frames.shift()!(1_000));
+      expect(paragraphs(view.container)).toBe(3 + 32);
       act(() => frames.shift()!(1_000));
       expect(paragraphs(view.container)).toBe(60);
     } finally {

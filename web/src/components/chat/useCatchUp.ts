@@ -5,6 +5,9 @@ import { flushSync } from 'react-dom';
 // layout and painting take some 25 ms after it; shorter slices made more frames, each with that
 // cost, and longer ones made the frames' gaps pass 100 ms.
 const FRAME_BUDGET_MS = 48;
+// The layout and painting after a frame grow with what it drew: a frame of many quick pieces
+// (short paragraphs) paid for them after its script, 50 to 90 ms.
+const FRAME_PIECES = 32;
 
 // What drawing one piece took lately, shared by every text (same page, same engine): the next
 // piece is drawn only when it would still end within the frame. A single slow piece (a pause
@@ -36,6 +39,7 @@ export function useCatchUp(pieces: string[], growing = false): number {
       // What this frame's other callbacks drew (the live message) counts against its time.
       const end =
         (typeof frameStart === 'number' && frameStart <= now ? frameStart : now) + FRAME_BUDGET_MS;
+      const first = drawn.current;
       drawing.current = true;
       try {
         do {
@@ -44,7 +48,12 @@ export function useCatchUp(pieces: string[], growing = false): number {
           const after = performance.now();
           notePiece(after - now);
           now = after;
-        } while (alive.current && drawn.current < total.current && now + pieceMs <= end);
+        } while (
+          alive.current &&
+          drawn.current < total.current &&
+          drawn.current - first < FRAME_PIECES &&
+          now + pieceMs <= end
+        );
       } finally {
         drawing.current = false;
       }
