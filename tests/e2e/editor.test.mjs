@@ -302,3 +302,21 @@ test('the editor runs its workers without falling back to the page thread', asyn
     [],
   );
 });
+
+// The page gives the editor a clipboard service of its own; copy and paste must still work.
+test('copy and paste in the editor go through the clipboard', async () => {
+  const notes = join(repo, 'notes.md');
+  await openAndShow(notes);
+  await waitFor(async () => (await modelText(notes)) === '# 笔记\n', 10000, 'the notes');
+  await clickLineEnd(1);
+  key('shift+Home');
+  key('ctrl+c');
+  key('End');
+  key('ctrl+v');
+  let seen;
+  await waitFor(
+    async () => (seen = await modelText(notes)) === '# 笔记# 笔记\n',
+    5000,
+    'the pasted text',
+  ).catch((error) => assert.fail(`${error.message}: ${JSON.stringify(seen)}`));
+});
