@@ -79,6 +79,8 @@ it('shows the hero until the first message, keeping the one composer throughout'
   act(() => ws.receive(JSON.stringify({ type: 'done', totalTokens: 3 })));
   await until(() => container.querySelector('.message.assistant:not(.loading)') !== null);
   expect(container.querySelector('.message.loading')).toBeNull();
+  // an answer that came whole is drawn from the next frame on, like a streamed one
+  await until(() => container.querySelector('.message.assistant strong') !== null);
   expect(container.querySelector('.message.assistant strong')).toHaveTextContent('答');
 }, 60_000);
 

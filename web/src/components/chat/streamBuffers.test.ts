@@ -8,6 +8,7 @@ import {
   buildItems,
   buildLiveItems,
   frameKind,
+  shownItems,
   type StreamBuffers,
 } from './streamBuffers';
 import { stripThinkTags } from './ThinkBlock';
@@ -182,6 +183,19 @@ describe('the answer while it streams', () => {
     expect(buildLiveItems(blank)).toEqual([]);
     const started = applyContentFrame(blank, { type: 'TEXT', text: 'x' })!;
     expect(buildLiveItems(started).map((i) => i.pieces)).toEqual([['x']]);
+  });
+});
+
+describe('the finished answer as shown', () => {
+  it('draws its text from pieces, as while streaming; the stored items stay as they are', () => {
+    const items: ContentItem[] = [
+      { type: 'THINK', text: 'a\n\nb' },
+      { type: 'TEXT', text: '# T\n\npara\n\n- x' },
+    ];
+    const shown = shownItems(items);
+    expect(shown[0]).toBe(items[0]);
+    expect(shown[1]).toEqual({ ...items[1], pieces: ['# T\n\n', 'para\n\n', '- x'] });
+    expect(items[1].pieces).toBeUndefined();
   });
 });
 

@@ -7,7 +7,13 @@ import {
 } from '../../services/cleanStreamText';
 import type { ContentItem } from '../../store/messageContents';
 import type { StreamFrame } from '../../types/backend';
-import { NO_PIECES, growPieces, piecesWith, type GrowingPieces } from './markdownBlocks';
+import {
+  NO_PIECES,
+  growPieces,
+  piecesWith,
+  splitMarkdownBlocks,
+  type GrowingPieces,
+} from './markdownBlocks';
 import { stripThinkTags } from './ThinkBlock';
 
 export interface ToolCall {
@@ -124,6 +130,15 @@ export function buildItems(buffers: StreamBuffers): ContentItem[] {
   const answer = trimmedText(buffers.answer);
   if (answer) items.push({ type: 'TEXT', text: answer });
   return items;
+}
+
+// The finished answer as its list shows it (never stored): the answer's text is drawn from its
+// pieces as while it streamed, so an answer whose frames all came before its first drawing is
+// still drawn frame by frame, not in one frame of seconds.
+export function shownItems(items: ContentItem[]): ContentItem[] {
+  return items.map((item) =>
+    item.type === 'TEXT' ? { ...item, pieces: splitMarkdownBlocks(item.text) } : item,
+  );
 }
 
 // The items while the answer streams: the reasoning and the answer are drawn from their pieces

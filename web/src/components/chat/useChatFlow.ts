@@ -28,6 +28,7 @@ import {
   buildItems,
   buildLiveItems,
   frameKind,
+  shownItems,
   type StreamBuffers,
 } from './streamBuffers';
 
@@ -179,7 +180,7 @@ export function useChatFlow(options: ChatFlowOptions) {
         totalTokens: frame.totalTokens,
         elapsedMs: frame.elapsedMs,
       };
-      showLive(ex, { ...liveMessage(ex, items), metadata }, true);
+      showLive(ex, { ...liveMessage(ex, shownItems(items)), metadata }, true);
       store(
         ex.conversationId,
         'ASSISTANT',
@@ -354,7 +355,7 @@ export function useChatFlow(options: ChatFlowOptions) {
     const ex = exchange.current;
     if (!ex) return;
     const items = buildItems(ex.buffers);
-    if (items.length > 0) showLive(ex, liveMessage(ex, items), true);
+    if (items.length > 0) showLive(ex, liveMessage(ex, shownItems(items)), true);
     ex.buffers = EMPTY_BUFFERS;
     finish(ex);
   }, []);
