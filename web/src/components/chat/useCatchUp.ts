@@ -2,9 +2,9 @@ import { useEffect, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 
 // Time an animation frame may spend drawing, counted from the frame's start. The page's own
-// layout and painting take some 25 ms after it; shorter slices made more frames, each with that
-// cost, and longer ones made the frames' gaps pass 100 ms.
-const FRAME_BUDGET_MS = 48;
+// layout and painting take some 25 ms after it, now and then 60 ms or more: 48 ms drew a long
+// answer no sooner and made more gaps over 100 ms.
+const FRAME_BUDGET_MS = 40;
 // The layout and painting after a frame grow with what it drew: a frame of many quick pieces
 // (short paragraphs) paid for them after its script, 50 to 90 ms.
 const FRAME_PIECES = 32;
