@@ -78,8 +78,9 @@ test('large answers and requests arrive whole, byte for byte', async () => {
   const blobs = sizes.map((size) => randomBytes(size));
   blobs.forEach((blob, i) => writeFileSync(join(dir, `blob-${i}.bin`), blob));
   const line = '第一行 "quoted" \\ back\ttab é 😀\r\n';
-  // Above 8 MiB: the web process advises huge pages while it makes the string.
-  const text = line.repeat(Math.ceil((9 * 1024 * 1024) / Buffer.byteLength(line)));
+  // Above 8 MiB: the web process advises huge pages while it makes the string. A byte order
+  // mark first, which is the file's own text and must not be dropped on the way.
+  const text = '\uFEFF' + line.repeat(Math.ceil((9 * 1024 * 1024) / Buffer.byteLength(line)));
   writeFileSync(join(dir, 'text.txt'), text);
   // A tree large enough to travel beside its envelope, named beyond ASCII and the first plane.
   const names = Array.from({ length: 800 }, (_, i) => `文件_${i}_😀é "q".txt`).sort();

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "framework/side_channel.hpp"
+#include "framework/web_extension/engine_strings.hpp"
 #include "framework/web_extension/huge_page_advice.hpp"
 #include "platform/base64.hpp"
 
@@ -30,6 +31,7 @@ struct SideChannel {
   WebKitWebExtension* extension;
   std::string origin;
   std::map<guint64, JSCValue*> receivers;  // per page, its current document's; owned
+  std::map<guint64, std::unique_ptr<wh::EngineBuiltins>> builtins;  // the same documents'
 };
 std::optional<SideChannel> side;
 
@@ -199,6 +201,21 @@ std::unique_ptr<AnswerMemory> answer_text(int fd, bool base64, std::size_t count
   return memory;
 }
 
+// The answer's string made here, where the engine lacks the builtins: read into memory of our
+// own, then copied in by the engine.
+JSCValue* own_string(JSCContext* context, int fd, bool base64, std::size_t count) {
+  auto memory = answer_text(fd, base64, count);
+  if (!memory) return nullptr;
+  constexpr std::size_t kWorthWatching = 8u << 20;
+  std::optional<wh::HugePagesWhile> huge_pages;
+  if (memory->size() >= kWorthWatching) huge_pages.emplace();
+  GBytes* bytes = g_bytes_new_static(memory->data(), memory->size());
+  JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
+  g_bytes_unref(bytes);
+  keep_spare(std::move(memory));
+  return text;
+}
+
 // The answer as a script string of the page, handed to the bridge's receiver.
 gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   const char* kind = webkit_user_message_get_name(message);
@@ -214,27 +231,18 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   guint64 count = 0;
   if (base64) g_variant_get_child(params, 1, "t", &count);
   const int fd = g_unix_fd_list_get(fds, 0, nullptr);
-  std::unique_ptr<AnswerMemory> memory;
-  if (fd >= 0) {
-    memory = answer_text(fd, base64, count);
-    close(fd);
-  }
-
-  // Bytes that cannot be read still settle the call, as "no answer".
   JSCValue* receiver = found->second;
   JSCContext* context = jsc_value_get_context(receiver);
   JSCValue* text = nullptr;
-  if (memory) {
-    constexpr std::size_t kWorthWatching = 8u << 20;
-    std::optional<wh::HugePagesWhile> huge_pages;
-    if (memory->size() >= kWorthWatching) huge_pages.emplace();
-    GBytes* bytes = g_bytes_new_static(memory->data(), memory->size());
-    text = jsc_value_new_string_from_bytes(context, bytes);
-    g_bytes_unref(bytes);
-    keep_spare(std::move(memory));
-  } else {
-    text = jsc_value_new_null(context);
+  if (fd >= 0) {
+    if (const auto own = side->builtins.find(found->first);
+        own != side->builtins.end() && own->second)
+      text = wh::engine_string(*own->second, fd, base64, count).release();
+    if (text == nullptr) text = own_string(context, fd, base64, count);
+    close(fd);
   }
+  // Bytes that cannot be read still settle the call, as "no answer".
+  if (text == nullptr) text = jsc_value_new_null(context);
   const char* token = nullptr;
   g_variant_get_child(params, 0, "&s", &token);
   JSCValue* name = jsc_value_new_string(context, token);
@@ -257,6 +265,10 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     side->receivers.erase(old);
   }
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  auto& builtins = side->builtins[id];
+  if (builtins) wh::forget_engine_buffer(jsc_value_get_context(builtins->room.get()));
+  // Before the document's own scripts, which could replace them.
+  builtins = wh::take_engine_builtins(context);
   JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
   JSCValue* stage_fn =
       jsc_value_new_function(context, "stage", G_CALLBACK(stage), g_memdup2(&id, sizeof id), g_free,

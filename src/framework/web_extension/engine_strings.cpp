@@ -1,0 +1,149 @@
+#include "framework/web_extension/engine_strings.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "framework/web_extension/huge_page_advice.hpp"
+#include "platform/large_buffer.hpp"
+
+namespace wh {
+namespace {
+constexpr const char* kBuiltins = R"JS((function () {
+  'use strict';
+  var apply = Reflect.apply;
+  var Buffer = ArrayBuffer;
+  var transfer = Buffer.prototype.transfer;
+  var toBase64 = Uint8Array.prototype.toBase64;
+  var decode = TextDecoder.prototype.decode;
+  var utf8 = new TextDecoder('utf-8', { ignoreBOM: true });
+  if (typeof transfer !== 'function' || typeof toBase64 !== 'function') return null;
+  return [
+    function (size) { return new Buffer(size); },
+    function (bytes) { return apply(toBase64, bytes, []); },
+    function (bytes) { return apply(decode, utf8, [bytes]); },
+    function (buffer) { apply(transfer, buffer, [0]); },
+  ];
+})())JS";
+
+// The buffer of the last answer: answers often come in a row (a folder's files, a file read
+// again), and the next one then lands in pages already faulted in. Released once the page is
+// quiet, so the process's resting size stays as it was.
+struct Kept {
+  JscValuePtr buffer;
+  JSCValue* release = nullptr;  // the buffer's document's; alive while the buffer is
+  guint timer = 0;
+};
+Kept kept;
+constexpr guint kKeepSeconds = 3;
+
+JscValuePtr call(JSCValue* function, JSCValue* argument) {
+  JSCValue* out = jsc_value_function_call(function, JSC_TYPE_VALUE, argument, G_TYPE_NONE);
+  jsc_context_clear_exception(jsc_value_get_context(function));
+  return JscValuePtr(out);
+}
+
+void release_kept() {
+  if (kept.timer != 0) g_source_remove(kept.timer);
+  kept.timer = 0;
+  if (kept.buffer) call(kept.release, kept.buffer.get());
+  kept.buffer.reset();
+  if (kept.release != nullptr) g_object_unref(kept.release);
+  kept.release = nullptr;
+}
+
+// The kept buffer, no longer kept.
+JscValuePtr take_kept() {
+  auto buffer = std::move(kept.buffer);
+  release_kept();
+  return buffer;
+}
+
+void keep(JscValuePtr buffer, JSCValue* release) {
+  release_kept();
+  kept.buffer = std::move(buffer);
+  kept.release = JSC_VALUE(g_object_ref(release));
+  kept.timer = g_timeout_add_seconds(
+      kKeepSeconds,
+      [](gpointer) -> gboolean {
+        kept.timer = 0;
+        release_kept();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+}
+
+// An ArrayBuffer of the builtins' document with room for `size` bytes.
+JscValuePtr buffer_for(const EngineBuiltins& builtins, std::size_t size) {
+  JSCContext* context = jsc_value_get_context(builtins.room.get());
+  if (kept.buffer && jsc_value_get_context(kept.buffer.get()) == context &&
+      jsc_value_array_buffer_get_size(kept.buffer.get()) >= size) {
+    return take_kept();
+  }
+  release_kept();
+  JscValuePtr buffer(jsc_value_function_call(builtins.room.get(), G_TYPE_DOUBLE,
+                                             static_cast<double>(size), G_TYPE_NONE));
+  jsc_context_clear_exception(context);
+  if (!buffer || !jsc_value_is_array_buffer(buffer.get())) return nullptr;
+  gsize capacity = 0;
+  const void* data = jsc_value_array_buffer_get_data(buffer.get(), &capacity);
+  prefer_huge_pages(data, capacity);  // only advice, on memory the page gave us
+  return buffer;
+}
+
+bool read_into(int fd, char* data, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const auto n = pread(fd, data + got, size - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+}  // namespace
+
+std::unique_ptr<EngineBuiltins> take_engine_builtins(JSCContext* context) {
+  JscValuePtr list(jsc_context_evaluate(context, kBuiltins, -1));
+  jsc_context_clear_exception(context);
+  if (!list || !jsc_value_is_array(list.get())) return nullptr;
+  auto builtins = std::make_unique<EngineBuiltins>();
+  JscValuePtr* slots[] = {&builtins->room, &builtins->base64, &builtins->text, &builtins->release};
+  for (guint i = 0; i < std::size(slots); ++i) {
+    slots[i]->reset(jsc_value_object_get_property_at_index(list.get(), i));
+    if (!*slots[i] || !jsc_value_is_function(slots[i]->get())) return nullptr;
+  }
+  return builtins;
+}
+
+JscValuePtr engine_string(const EngineBuiltins& builtins, int fd, bool base64, std::size_t count) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || info.st_size <= 0) return nullptr;
+  const auto size = static_cast<std::size_t>(info.st_size);
+  if (base64 && size != count) return nullptr;
+  auto buffer = buffer_for(builtins, size);
+  if (!buffer) return nullptr;
+  gsize capacity = 0;
+  auto* data = static_cast<char*>(jsc_value_array_buffer_get_data(buffer.get(), &capacity));
+  JscValuePtr text;
+  if (data != nullptr && capacity >= size && read_into(fd, data, size)) {
+    JscValuePtr bytes(
+        jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT8, 0, size));
+    // The engine may map fresh memory for the string; huge pages make its first touch cheap.
+    constexpr std::size_t kWorthWatching = 8u << 20;
+    std::optional<HugePagesWhile> huge_pages;
+    if (size >= kWorthWatching) huge_pages.emplace();
+    if (bytes) text = call(base64 ? builtins.base64.get() : builtins.text.get(), bytes.get());
+    if (text && !jsc_value_is_string(text.get())) text.reset();
+  }
+  keep(std::move(buffer), builtins.release.get());
+  return text;
+}
+
+void forget_engine_buffer(JSCContext* context) {
+  if (kept.buffer && jsc_value_get_context(kept.buffer.get()) == context) release_kept();
+}
+
+}  // namespace wh
