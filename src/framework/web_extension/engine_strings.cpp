@@ -1,9 +1,11 @@
 #include "framework/web_extension/engine_strings.hpp"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 
 #include "framework/web_extension/huge_page_advice.hpp"
@@ -15,16 +17,14 @@ constexpr const char* kBuiltins = R"JS((function () {
   'use strict';
   var apply = Reflect.apply;
   var Buffer = ArrayBuffer;
-  var transfer = Buffer.prototype.transfer;
   var toBase64 = Uint8Array.prototype.toBase64;
   var decode = TextDecoder.prototype.decode;
   var utf8 = new TextDecoder('utf-8', { ignoreBOM: true });
-  if (typeof transfer !== 'function' || typeof toBase64 !== 'function') return null;
+  if (typeof toBase64 !== 'function') return null;
   return [
     function (size) { return new Buffer(size); },
     function (bytes) { return apply(toBase64, bytes, []); },
     function (bytes) { return apply(decode, utf8, [bytes]); },
-    function (buffer) { apply(transfer, buffer, [0]); },
   ];
 })())JS";
 
@@ -33,7 +33,6 @@ constexpr const char* kBuiltins = R"JS((function () {
 // quiet, so the process's resting size stays as it was.
 struct Kept {
   JscValuePtr buffer;
-  JSCValue* release = nullptr;  // the buffer's document's; alive while the buffer is
   guint timer = 0;
 };
 Kept kept;
@@ -45,13 +44,24 @@ JscValuePtr call(JSCValue* function, JSCValue* argument) {
   return JscValuePtr(out);
 }
 
+// A buffer whose bytes were handed out can never be detached, and the engine frees it only at
+// a collection, which a page at rest may not have for a long time. Its pages go back now: the
+// bytes are ours to overwrite, and the system gives zeros where they were.
+void give_back(JSCValue* buffer) {
+  gsize size = 0;
+  const void* data = jsc_value_array_buffer_get_data(buffer, &size);
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(page - 1);
+  if (data != nullptr && end > start)
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
 void release_kept() {
   if (kept.timer != 0) g_source_remove(kept.timer);
   kept.timer = 0;
-  if (kept.buffer) call(kept.release, kept.buffer.get());
+  if (kept.buffer) give_back(kept.buffer.get());
   kept.buffer.reset();
-  if (kept.release != nullptr) g_object_unref(kept.release);
-  kept.release = nullptr;
 }
 
 // The kept buffer, no longer kept.
@@ -61,10 +71,9 @@ JscValuePtr take_kept() {
   return buffer;
 }
 
-void keep(JscValuePtr buffer, JSCValue* release) {
+void keep(JscValuePtr buffer) {
   release_kept();
   kept.buffer = std::move(buffer);
-  kept.release = JSC_VALUE(g_object_ref(release));
   kept.timer = g_timeout_add_seconds(
       kKeepSeconds,
       [](gpointer) -> gboolean {
@@ -110,7 +119,7 @@ std::unique_ptr<EngineBuiltins> take_engine_builtins(JSCContext* context) {
   jsc_context_clear_exception(context);
   if (!list || !jsc_value_is_array(list.get())) return nullptr;
   auto builtins = std::make_unique<EngineBuiltins>();
-  JscValuePtr* slots[] = {&builtins->room, &builtins->base64, &builtins->text, &builtins->release};
+  JscValuePtr* slots[] = {&builtins->room, &builtins->base64, &builtins->text};
   for (guint i = 0; i < std::size(slots); ++i) {
     slots[i]->reset(jsc_value_object_get_property_at_index(list.get(), i));
     if (!*slots[i] || !jsc_value_is_function(slots[i]->get())) return nullptr;
@@ -138,7 +147,7 @@ JscValuePtr engine_string(const EngineBuiltins& builtins, int fd, bool base64, s
     if (bytes) text = call(base64 ? builtins.base64.get() : builtins.text.get(), bytes.get());
     if (text && !jsc_value_is_string(text.get())) text.reset();
   }
-  keep(std::move(buffer), builtins.release.get());
+  keep(std::move(buffer));
   return text;
 }
 

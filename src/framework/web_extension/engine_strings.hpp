@@ -3,8 +3,8 @@
 // string given from outside twice into memory of its own (a reader's copy, then the script
 // value's), and on a virtual machine every fresh page of those copies costs more than the work
 // done in it. A builtin reading bytes the page holds already (`Uint8Array.prototype.toBase64`,
-// `TextDecoder`) writes the string once. The bytes are read into an ArrayBuffer of the page,
-// kept a little while for the next answer, then released.
+// `TextDecoder`) writes the string once. The bytes are read into an ArrayBuffer of the page's,
+// never given to its scripts, kept a little while for the next answer, then given back.
 #include <jsc/jsc.h>
 
 #include <cstddef>
@@ -20,10 +20,9 @@ using JscValuePtr = std::unique_ptr<JSCValue, JscUnref>;
 // One document's builtins, taken before any of its scripts runs, so that none of them can be
 // replaced underneath; held only here, never given to the page.
 struct EngineBuiltins {
-  JscValuePtr room;     // (size) -> a new ArrayBuffer
-  JscValuePtr base64;   // (bytes) -> their Base64
-  JscValuePtr text;     // (bytes) -> their UTF-8 text, a byte order mark kept
-  JscValuePtr release;  // (buffer) -> detaches it, so its memory goes back at once
+  JscValuePtr room;    // (size) -> a new ArrayBuffer
+  JscValuePtr base64;  // (bytes) -> their Base64
+  JscValuePtr text;    // (bytes) -> their UTF-8 text, a byte order mark kept
 };
 
 // Null where the engine lacks one of them; the caller then makes strings its own way.
