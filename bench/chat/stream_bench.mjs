@@ -10,6 +10,8 @@
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { Worker } from 'node:worker_threads';
+import { spawn } from 'node:child_process';
 import { makeHome } from '../../tests/e2e/fixture-env.mjs';
 import { startApp, startDriver, waitFor } from '../../tests/e2e/webdriver.mjs';
 import { benchFrames } from './answer-script.mjs';
@@ -72,7 +74,7 @@ function pageThreads() {
 function threadDelta(a, b) {
   return Object.entries(b)
     .map(([k, v]) => [k, v - (a[k] ?? 0)])
-    .filter(([, v]) => v > 50)
+    .filter(([, v]) => v > 10)
     .sort((x, y) => y[1] - x[1])
     .map(([k, v]) => `${k} ${v.toFixed(0)}`)
     .join(', ');
@@ -91,9 +93,50 @@ function pageStat(field) {
   return total;
 }
 
+// Diagnosis: the threads of the page's web process and of the window's own process, with the
+// files of their scheduler figures.
+function schedThreads() {
+  const out = [];
+  const add = (pid, label) => {
+    for (const task of readdirSync(`/proc/${pid}/task`)) {
+      const name = readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
+      out.push({
+        label: `${label}:${task === String(pid) ? 'main' : name}:${task}`,
+        path: `/proc/${pid}/task/${task}/schedstat`,
+      });
+    }
+  };
+  for (const { entry, fields } of pageProcesses()) {
+    add(entry, 'web');
+    add(fields[1], 'ui');
+  }
+  return out;
+}
+function startSampler() {
+  const threads = schedThreads();
+  const worker = new Worker(join(here, 'sched-sampler.mjs'), { workerData: { threads } });
+  const ready = new Promise((resolve) => worker.once('message', ({ stop }) => resolve(stop)));
+  return {
+    async stop() {
+      const flag = await ready;
+      const done = new Promise((resolve) =>
+        worker.once('message', ({ samples }) => resolve(samples)),
+      );
+      Atomics.store(flag, 0, 1);
+      const samples = await done;
+      await worker.terminate();
+      return { threads: threads.map((t) => t.label), samples };
+    },
+  };
+}
+
 async function oneRun(frames, lastMark) {
   const home = makeHome('wh-bench-chat-');
-  const driver = await startDriver(home.env);
+  // WH_BENCH_DMABUF=1: the web view's default renderer (composited, as on a user's desktop)
+  // instead of the one the tests pin under the virtual display
+  const driver = await startDriver(
+    process.env.WH_BENCH_DMABUF ? { ...home.env, WEBKIT_DISABLE_DMABUF_RENDERER: '0' } : home.env,
+  );
   try {
     const app = await startApp(driver);
     await waitFor(
@@ -109,7 +152,9 @@ async function oneRun(frames, lastMark) {
     if (!set.ok) throw new Error('the stand-in refused the script');
     await app.exec(probe);
     // diagnosis: style and layout forced after each animation-frame callback, and extra style rules
+    if (process.env.WH_BENCH_TRACE) await app.exec(`window.__chatBench.traceChanges = true;`);
     if (process.env.WH_BENCH_LAYOUT) await app.exec(`window.__chatBench.measureLayout = true;`);
+    if (process.env.WH_BENCH_JS) await app.exec(process.env.WH_BENCH_JS);
     if (process.env.WH_BENCH_CSS)
       await app.exec(
         `const s = document.createElement('style'); s.textContent = arguments[0]; document.head.append(s);`,
@@ -117,6 +162,23 @@ async function oneRun(frames, lastMark) {
       );
     const expected = frames.filter((f) => typeof f === 'object').length;
     // The message goes in as typed text and Enter, through the page's own input handling.
+    const sampler = process.env.WH_BENCH_SCHED ? startSampler() : null;
+    // diagnosis: a profile of the web process over the stream
+    const perf = process.env.WH_BENCH_PERF
+      ? spawn(
+          'perf',
+          [
+            'record',
+            '-g',
+            '-o',
+            process.env.WH_BENCH_PERF,
+            '-p',
+            [...pageProcesses()].map((p) => p.entry).join(','),
+          ],
+          { stdio: 'ignore' },
+        )
+      : null;
+    if (perf) await new Promise((resolve) => setTimeout(resolve, 500));
     const cpuAtSend = pageCpuMs();
     const faultsAtSend = pageFaults();
     const threadsAtSend = pageThreads();
@@ -135,6 +197,18 @@ async function oneRun(frames, lastMark) {
       'the answer',
     );
     const streamCpuMs = pageCpuMs() - cpuAtSend;
+    if (perf) {
+      const ended = new Promise((resolve) => perf.once('exit', resolve));
+      perf.kill('SIGINT');
+      await ended;
+    }
+    if (sampler) {
+      const sched = await sampler.stop();
+      sched.timeOrigin = await app.exec(`return performance.timeOrigin;`);
+      // to place the samples of a profile (monotonic clock) beside the frames
+      sched.monotonicMinusEpochMs = Number(process.hrtime.bigint()) / 1e6 - Date.now();
+      writeFileSync(process.env.WH_BENCH_SCHED, JSON.stringify(sched));
+    }
     const streamFaults = pageFaults() - faultsAtSend;
     if (process.env.WH_BENCH_TRACE)
       console.log('stream threads:', threadDelta(threadsAtSend, pageThreads()));
@@ -164,6 +238,16 @@ async function oneRun(frames, lastMark) {
         ),
         'ms',
       );
+    // diagnosis: script run once the answer is drawn; it sets window.__benchAfter when done
+    if (process.env.WH_BENCH_AFTER) {
+      await app.exec(process.env.WH_BENCH_AFTER);
+      await waitFor(
+        () => app.exec(`return window.__benchAfter !== undefined;`),
+        60000,
+        'the script',
+      );
+      console.log('after:', JSON.stringify(await app.exec(`return window.__benchAfter;`)));
+    }
     const stream = await app.exec(`const b = window.__chatBench;
       return { first: b.first, last: b.last, arrived: b.arrived, painted: b.paintedAt, ticks: b.ticks,
                chars: document.querySelector('.chat-messages .message.assistant:last-child .text-item').textContent.length };`);
