@@ -130,7 +130,33 @@ const char* bridge_script() {
     }
     return any ? { rest: rest, strings: strings } : null;
   }
+  // The start of each command's message text, made once.
+  var heads = new Map();
+  function head(cmd) {
+    var text = heads.get(cmd);
+    if (text === undefined) {
+      text = '{"cmd":' + JSON.stringify(cmd) + ',"side":' + !!side + ',"args":';
+      if (heads.size < 512) heads.set(cmd, text);
+    }
+    return text;
+  }
+  // The JSON text of arguments that are one record of short texts, numbers, booleans and nulls,
+  // as most calls' are, or undefined: those need none of the checks below, and every step
+  // before the message leaves adds to the round trip.
+  function plainText(args) {
+    if (typeof args !== 'object' || args === null || Array.isArray(args) || typeof args.toJSON === 'function') return undefined;
+    var keys = Object.keys(args);
+    for (var i = 0; i < keys.length; i++) {
+      var value = args[keys[i]];
+      var kind = typeof value;
+      if (kind === 'string' ? value.length >= kLargeRequest : kind !== 'number' && kind !== 'boolean' && value !== null) return undefined;
+    }
+    var text = JSON.stringify(args);
+    return text.length < kLargeRequest ? text : undefined;
+  }
   function send(cmd, args) {
+    var plain = plainText(args);
+    if (plain !== undefined) return handler.postMessage(head(cmd) + plain + '}');
     if (isBytes(args)) return handler.postMessage({ cmd: cmd, bytes: true });
     var why = checkArgs(cmd, args);
     if (why) return Promise.reject(why);
@@ -145,7 +171,7 @@ const char* bridge_script() {
     var strings = staged ? staged.strings : undefined;
     if (text.length < kLargeRequest && !strings) {
       // One string crosses to the window process for less than an object of several members.
-      return handler.postMessage('{"cmd":' + JSON.stringify(cmd) + ',"side":' + !!side + ',"args":' + text + '}');
+      return handler.postMessage(head(cmd) + text + '}');
     }
     if (text.length < kLargeRequest) return handler.postMessage({ cmd: cmd, args: text, strings: strings, side: !!side });
     var token = side ? side.stage(text) : null;
