@@ -71,12 +71,12 @@ const median = (values) => {
   return n % 2 ? sorted[(n - 1) / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 };
 
-// The window process: the application running with this run's home.
-function appPid() {
+// The window process (or its web process): the one running with this run's home.
+function appPid(command = 'wrenhaven') {
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
-      if (!readFileSync(`/proc/${name}/comm`, 'utf8').startsWith('wrenhaven')) continue;
+      if (!readFileSync(`/proc/${name}/comm`, 'utf8').startsWith(command)) continue;
       if (readFileSync(`/proc/${name}/environ`, 'latin1').split('\0').includes(`HOME=${home.root}`))
         return Number(name);
     } catch {
@@ -105,6 +105,8 @@ async function main() {
   const app = await startApp(driver);
   try {
     await sleep(3000); // the page's own start-up work
+    const webPid = appPid('WebKitWebProces');
+    const webResting = webPid ? rssKib(webPid) : 0;
     const timed = (cmd, args) =>
       app.execAsync(
         `const [cmd, args, done] = arguments;
@@ -203,10 +205,15 @@ async function main() {
     // alike (means over all turns; a turn is several ticks of the page's clock).
     const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
     for (const [calls, blocks, sum, how] of [
-      [500, 10, median, 'medians of 10 blocks of 500'],
+      [500, 30, median, 'medians of 30 blocks of 500'],
       [25, 200, mean, 'means of 200 turns of 25'],
     ]) {
-      const trips = await small(calls, blocks);
+      // In pieces, each well within the driver's script timeout on a loaded machine.
+      const trips = { call: [], echo: [], number: [] };
+      for (let done = 0; done < blocks; done += 5) {
+        const piece = await small(calls, Math.min(5, blocks - done));
+        for (const name of Object.keys(trips)) trips[name].push(...piece[name]);
+      }
       const callUs = sum(trips.call);
       const echoUs = sum(trips.echo);
       const numberUs = sum(trips.number);
@@ -235,6 +242,13 @@ async function main() {
         `window process during read_file_binary: resting ${mib(resting)} MiB, peak ${mib(peak)} MiB ` +
           `(+${mib(peak - resting)} = ${((peak - resting) / 1024 / answerMib).toFixed(2)}x the ${answerMib.toFixed(1)} MiB answer, aim <= 3), ` +
           `5 s later ${mib(after)} MiB (+${mib(after - resting)}, aim <= 20)`,
+      );
+    }
+    if (webPid) {
+      await sleep(20000);
+      const mib = (kib) => (kib / 1024).toFixed(1);
+      console.log(
+        `web process: ${mib(webResting)} MiB after start-up, ${mib(rssKib(webPid))} MiB 20 s after the last job`,
       );
     }
   } finally {

@@ -201,8 +201,8 @@ std::unique_ptr<AnswerMemory> answer_text(int fd, bool base64, std::size_t count
   return memory;
 }
 
-// The answer's string made here, where the engine lacks the builtins: read into memory of our
-// own, then copied in by the engine.
+// The answer's string made here, for text and where the engine lacks its builtin: read into
+// memory of our own, then copied in by the engine.
 JSCValue* own_string(JSCContext* context, int fd, bool base64, std::size_t count) {
   auto memory = answer_text(fd, base64, count);
   if (!memory) return nullptr;
@@ -236,8 +236,8 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   JSCValue* text = nullptr;
   if (fd >= 0) {
     if (const auto own = side->builtins.find(found->first);
-        own != side->builtins.end() && own->second)
-      text = wh::engine_string(*own->second, fd, base64, count).release();
+        base64 && own != side->builtins.end() && own->second)
+      text = wh::engine_base64(*own->second, fd, count).release();
     if (text == nullptr) text = own_string(context, fd, base64, count);
     close(fd);
   }

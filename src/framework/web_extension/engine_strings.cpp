@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "framework/web_extension/huge_page_advice.hpp"
-#include "platform/large_buffer.hpp"
 
 namespace wh {
 namespace {
@@ -18,13 +17,10 @@ constexpr const char* kBuiltins = R"JS((function () {
   var apply = Reflect.apply;
   var Buffer = ArrayBuffer;
   var toBase64 = Uint8Array.prototype.toBase64;
-  var decode = TextDecoder.prototype.decode;
-  var utf8 = new TextDecoder('utf-8', { ignoreBOM: true });
   if (typeof toBase64 !== 'function') return null;
   return [
     function (size) { return new Buffer(size); },
     function (bytes) { return apply(toBase64, bytes, []); },
-    function (bytes) { return apply(decode, utf8, [bytes]); },
   ];
 })())JS";
 
@@ -96,9 +92,9 @@ JscValuePtr buffer_for(const EngineBuiltins& builtins, std::size_t size) {
                                              static_cast<double>(size), G_TYPE_NONE));
   jsc_context_clear_exception(context);
   if (!buffer || !jsc_value_is_array_buffer(buffer.get())) return nullptr;
-  gsize capacity = 0;
-  const void* data = jsc_value_array_buffer_get_data(buffer.get(), &capacity);
-  prefer_huge_pages(data, capacity);  // only advice, on memory the page gave us
+  // No huge pages for it: the range is the engine's, reused for small things once the buffer
+  // is gone, and the system then fills sparse huge pages in (the web process held 300 MiB
+  // more at rest).
   return buffer;
 }
 
@@ -119,7 +115,7 @@ std::unique_ptr<EngineBuiltins> take_engine_builtins(JSCContext* context) {
   jsc_context_clear_exception(context);
   if (!list || !jsc_value_is_array(list.get())) return nullptr;
   auto builtins = std::make_unique<EngineBuiltins>();
-  JscValuePtr* slots[] = {&builtins->room, &builtins->base64, &builtins->text};
+  JscValuePtr* slots[] = {&builtins->room, &builtins->base64};
   for (guint i = 0; i < std::size(slots); ++i) {
     slots[i]->reset(jsc_value_object_get_property_at_index(list.get(), i));
     if (!*slots[i] || !jsc_value_is_function(slots[i]->get())) return nullptr;
@@ -127,11 +123,11 @@ std::unique_ptr<EngineBuiltins> take_engine_builtins(JSCContext* context) {
   return builtins;
 }
 
-JscValuePtr engine_string(const EngineBuiltins& builtins, int fd, bool base64, std::size_t count) {
+JscValuePtr engine_base64(const EngineBuiltins& builtins, int fd, std::size_t count) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || info.st_size <= 0) return nullptr;
   const auto size = static_cast<std::size_t>(info.st_size);
-  if (base64 && size != count) return nullptr;
+  if (size != count) return nullptr;
   auto buffer = buffer_for(builtins, size);
   if (!buffer) return nullptr;
   gsize capacity = 0;
@@ -144,7 +140,7 @@ JscValuePtr engine_string(const EngineBuiltins& builtins, int fd, bool base64, s
     constexpr std::size_t kWorthWatching = 8u << 20;
     std::optional<HugePagesWhile> huge_pages;
     if (size >= kWorthWatching) huge_pages.emplace();
-    if (bytes) text = call(base64 ? builtins.base64.get() : builtins.text.get(), bytes.get());
+    if (bytes) text = call(builtins.base64.get(), bytes.get());
     if (text && !jsc_value_is_string(text.get())) text.reset();
   }
   keep(std::move(buffer));

@@ -1,0 +1,23 @@
+import { makeHome } from '../../tests/e2e/fixture-env.mjs';
+import { sleep, startApp, startDriver } from '../../tests/e2e/webdriver.mjs';
+const home = makeHome('wh-micro-');
+const driver = await startDriver(home.env);
+const app = await startApp(driver);
+await sleep(3000);
+const r = await app.execAsync(`const done = arguments[0];
+(async () => {
+  const out = {};
+  let t = performance.now();
+  for (let i = 0; i < 100000; i++) await null;
+  out.awaitNull = ((performance.now() - t) / 100000 * 1000).toFixed(2) + ' us';
+  t = performance.now();
+  for (let i = 0; i < 100000; i++) await Promise.resolve().then(() => 1);
+  out.thenHop = ((performance.now() - t) / 100000 * 1000).toFixed(2) + ' us';
+  const I = window.__WRENHAVEN_INTERNALS__;
+  t = performance.now();
+  for (let i = 0; i < 2000; i++) await I.invoke('path_exists', { path: '/' });
+  out.call = ((performance.now() - t) / 2000 * 1000).toFixed(1) + ' us';
+  done(out);
+})();`);
+console.log(JSON.stringify(r));
+process.exit(0);
