@@ -255,6 +255,13 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   return TRUE;
 }
 
+// The frame's context as the engine's C interface names it, which has no other way to it.
+JSGlobalContextRef global_context(WebKitFrame* frame, WebKitScriptWorld* world) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  return webkit_frame_get_javascript_context_for_script_world(frame, world);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 // Every new document of a page's main frame gets the object; its former receiver is gone.
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
@@ -268,7 +275,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   auto& builtins = side->builtins[id];
   if (builtins) wh::forget_engine_buffer(jsc_value_get_context(builtins->room.get()));
   // Before the document's own scripts, which could replace them.
-  builtins = wh::take_engine_builtins(context);
+  builtins = wh::take_engine_builtins(context, global_context(frame, world));
   JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
   JSCValue* stage_fn =
       jsc_value_new_function(context, "stage", G_CALLBACK(stage), g_memdup2(&id, sizeof id), g_free,

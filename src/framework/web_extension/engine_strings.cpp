@@ -29,6 +29,7 @@ constexpr const char* kBuiltins = R"JS((function () {
 // quiet, so the process's resting size stays as it was.
 struct Kept {
   JscValuePtr buffer;
+  JSGlobalContextRef global = nullptr;  // the buffer's document's, or null; owned
   guint timer = 0;
 };
 Kept kept;
@@ -58,6 +59,8 @@ void release_kept() {
   kept.timer = 0;
   if (kept.buffer) give_back(kept.buffer.get());
   kept.buffer.reset();
+  if (kept.global != nullptr) JSGlobalContextRelease(kept.global);
+  kept.global = nullptr;
 }
 
 // The kept buffer, no longer kept.
@@ -67,14 +70,24 @@ JscValuePtr take_kept() {
   return buffer;
 }
 
-void keep(JscValuePtr buffer) {
+void keep(JscValuePtr buffer, JSGlobalContextRef global) {
   release_kept();
   kept.buffer = std::move(buffer);
+  kept.global = global != nullptr ? JSGlobalContextRetain(global) : nullptr;
   kept.timer = g_timeout_add_seconds(
       kKeepSeconds,
       [](gpointer) -> gboolean {
         kept.timer = 0;
+        JSGlobalContextRef global =
+            kept.global != nullptr ? JSGlobalContextRetain(kept.global) : nullptr;
         release_kept();
+        // The page is quiet: the large strings it has let go of are garbage, and without a
+        // hint a page at rest may keep them for a long time (the web process held up to 500 MiB
+        // more 20 s after a run of large answers). Only a hint: the engine decides.
+        if (global != nullptr) {
+          JSGarbageCollect(global);
+          JSGlobalContextRelease(global);
+        }
         return G_SOURCE_REMOVE;
       },
       nullptr);
@@ -110,7 +123,8 @@ bool read_into(int fd, char* data, std::size_t size) {
 }
 }  // namespace
 
-std::unique_ptr<EngineBuiltins> take_engine_builtins(JSCContext* context) {
+std::unique_ptr<EngineBuiltins> take_engine_builtins(JSCContext* context,
+                                                     JSGlobalContextRef global) {
   JscValuePtr list(jsc_context_evaluate(context, kBuiltins, -1));
   jsc_context_clear_exception(context);
   if (!list || !jsc_value_is_array(list.get())) return nullptr;
@@ -120,6 +134,7 @@ std::unique_ptr<EngineBuiltins> take_engine_builtins(JSCContext* context) {
     slots[i]->reset(jsc_value_object_get_property_at_index(list.get(), i));
     if (!*slots[i] || !jsc_value_is_function(slots[i]->get())) return nullptr;
   }
+  if (global != nullptr) builtins->global = JSGlobalContextRetain(global);
   return builtins;
 }
 
@@ -143,7 +158,7 @@ JscValuePtr engine_base64(const EngineBuiltins& builtins, int fd, std::size_t co
     if (bytes) text = call(builtins.base64.get(), bytes.get());
     if (text && !jsc_value_is_string(text.get())) text.reset();
   }
-  keep(std::move(buffer));
+  keep(std::move(buffer), builtins.global);
   return text;
 }
 

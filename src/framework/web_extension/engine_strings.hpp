@@ -7,6 +7,7 @@
 // page's, never given to its scripts, kept a little while for the next answer, then given back.
 // Text answers keep the engine's reader: made by `TextDecoder`, large trees and texts left the
 // web process holding ~140 MiB more at rest after a run of large answers.
+#include <JavaScriptCore/JSContextRef.h>
 #include <jsc/jsc.h>
 
 #include <cstddef>
@@ -22,12 +23,21 @@ using JscValuePtr = std::unique_ptr<JSCValue, JscUnref>;
 // One document's builtins, taken before any of its scripts runs, so that none of them can be
 // replaced underneath; held only here, never given to the page.
 struct EngineBuiltins {
-  JscValuePtr room;    // (size) -> a new ArrayBuffer
-  JscValuePtr base64;  // (bytes) -> their Base64
+  EngineBuiltins() = default;
+  EngineBuiltins(const EngineBuiltins&) = delete;
+  EngineBuiltins& operator=(const EngineBuiltins&) = delete;
+  ~EngineBuiltins() {
+    if (global != nullptr) JSGlobalContextRelease(global);
+  }
+  JscValuePtr room;                     // (size) -> a new ArrayBuffer
+  JscValuePtr base64;                   // (bytes) -> their Base64
+  JSGlobalContextRef global = nullptr;  // the same document's, for a collection hint; owned
 };
 
-// Null where the engine lacks one of them; the caller then makes strings its own way.
-std::unique_ptr<EngineBuiltins> take_engine_builtins(JSCContext* context);
+// Null where the engine lacks one of them; the caller then makes strings its own way. `global`
+// is the document's context as the engine's C interface names it, or null.
+std::unique_ptr<EngineBuiltins> take_engine_builtins(JSCContext* context,
+                                                     JSGlobalContextRef global);
 
 // The Base64 of the memory file's `count` bytes as a string of the page. Null when the engine
 // could not give room for them or the file cannot be read.
