@@ -105,9 +105,8 @@ JscValuePtr buffer_for(const EngineBuiltins& builtins, std::size_t size) {
                                              static_cast<double>(size), G_TYPE_NONE));
   jsc_context_clear_exception(context);
   if (!buffer || !jsc_value_is_array_buffer(buffer.get())) return nullptr;
-  // No huge pages for it: the range is the engine's, reused for small things once the buffer
-  // is gone, and the system then fills sparse huge pages in (the web process held 300 MiB
-  // more at rest).
+  // No huge pages for it: the range is the engine's and reused for other things once the
+  // buffer is gone; with them the web process held 300-500 MiB more at rest after a run.
   return buffer;
 }
 

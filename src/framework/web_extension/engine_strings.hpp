@@ -5,8 +5,8 @@
 // done in it. `Uint8Array.prototype.toBase64` over bytes the page holds already writes the
 // string once, and encodes faster than we do. The bytes are read into an ArrayBuffer of the
 // page's, never given to its scripts, kept a little while for the next answer, then given back.
-// Text answers keep the engine's reader: made by `TextDecoder`, large trees and texts left the
-// web process holding ~140 MiB more at rest after a run of large answers.
+// Text answers keep the engine's reader: with `TextDecoder` the web process held more memory at
+// rest after a run of large answers (measured before the collection hint below was added).
 #include <JavaScriptCore/JSContextRef.h>
 #include <jsc/jsc.h>
 
