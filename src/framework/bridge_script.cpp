@@ -226,6 +226,7 @@ const char* bridge_script() {
   var internals = Object.freeze({
     invoke: invoke, listen: listen, unlisten: unlisten, deliver: deliver, deliverPushed: deliverPushed,
     holdEvents: holdEvents, eventsHeld: eventsHeld, sideChannel: !!side,
+    holdFreedMemory: function (ms) { if (side && side.hold) side.hold(ms); },
   });
   Object.defineProperty(window, '__WRENHAVEN_INTERNALS__', { value: internals });
 

@@ -1,8 +1,9 @@
 // The page's end of the bridge's side channel, loaded into the web process. It gives the bridge
-// script, before any other script runs, an object with two functions: stage(text) hands a
+// script, before any other script runs, an object with three functions: stage(text) hands a
 // large request's JSON text to the window process as a memory file and returns its token;
-// attach(arrived) names the function that receives each large answer as arrived(token, text).
-// Both work only while the page shows the page's own origin.
+// attach(arrived) names the function that receives each large answer as arrived(token, text);
+// hold(ms) keeps the engine's freed memory for that long while the page draws. They work only
+// while the page shows the page's own origin.
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -20,6 +22,7 @@
 
 #include "framework/side_channel.hpp"
 #include "framework/web_extension/engine_strings.hpp"
+#include "framework/web_extension/freed_memory_hold.hpp"
 #include "framework/web_extension/huge_page_advice.hpp"
 #include "platform/base64.hpp"
 
@@ -114,6 +117,12 @@ void attach(JSCValue* receiver, gpointer data) {
   auto& slot = side->receivers[id];
   if (slot != nullptr) g_object_unref(slot);
   slot = JSC_VALUE(g_object_ref(receiver));
+}
+
+void hold(double ms, gpointer data) {
+  WebKitWebPage* page = page_of(data);
+  if (page == nullptr || !shows_page(page) || !(ms > 0)) return;
+  wh::hold_freed_memory(std::chrono::milliseconds(static_cast<long>(std::min(ms, 10'000.0))));
 }
 
 // Private memory for an answer, in huge pages where there are any: every page of a new
@@ -283,9 +292,14 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   JSCValue* attach_fn =
       jsc_value_new_function(context, "attach", G_CALLBACK(attach), g_memdup2(&id, sizeof id),
                              g_free, G_TYPE_NONE, 1, JSC_TYPE_VALUE);
+  JSCValue* hold_fn =
+      jsc_value_new_function(context, "hold", G_CALLBACK(hold), g_memdup2(&id, sizeof id), g_free,
+                             G_TYPE_NONE, 1, G_TYPE_DOUBLE);
   jsc_value_object_set_property(object, "stage", stage_fn);
   jsc_value_object_set_property(object, "attach", attach_fn);
+  jsc_value_object_set_property(object, "hold", hold_fn);
   jsc_context_set_value(context, kPageGlobal, object);
+  g_object_unref(hold_fn);
   g_object_unref(attach_fn);
   g_object_unref(stage_fn);
   g_object_unref(object);
