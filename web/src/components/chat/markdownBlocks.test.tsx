@@ -95,7 +95,7 @@ describe('a growing answer', () => {
       }
       // a fresh frame has time for more, up to a frame's number of pieces
       act(() => frames.shift()!(1_000));
-      expect(paragraphs(view.container)).toBe(3 + 32);
+      expect(paragraphs(view.container)).toBe(3 + 40);
       act(() => frames.shift()!(1_000));
       expect(paragraphs(view.container)).toBe(60);
     } finally {

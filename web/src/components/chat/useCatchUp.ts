@@ -1,13 +1,14 @@
 import { useEffect, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
+import { holdFreedMemory } from '../../platform/bridge';
 
 // Time an animation frame may spend drawing, counted from the frame's start. The page's own
-// layout and painting take some 25 ms after it, now and then 60 ms or more: 48 ms drew a long
-// answer no sooner and made more gaps over 100 ms.
-const FRAME_BUDGET_MS = 40;
+// layout and painting take some 25 ms after it. (It took 60 ms or more whenever the engine's
+// allocator handed memory back meanwhile; drawing now holds that memory, see holdFreedMemory.)
+const FRAME_BUDGET_MS = 48;
 // The layout and painting after a frame grow with what it drew: a frame of many quick pieces
-// (short paragraphs) paid for them after its script, 50 to 90 ms.
-const FRAME_PIECES = 32;
+// (short paragraphs) paid for them after its script.
+const FRAME_PIECES = 40;
 
 // What drawing one piece took lately, shared by every text (same page, same engine): the next
 // piece is drawn only when it would still end within the frame. A single slow piece (a pause
@@ -36,6 +37,7 @@ export function useCatchUp(pieces: string[], growing = false): number {
     const draw = (frameStart?: number) => {
       frame.current = null;
       let now = performance.now();
+      holdFreedMemory(now);
       // What this frame's other callbacks drew (the live message) counts against its time.
       const end =
         (typeof frameStart === 'number' && frameStart <= now ? frameStart : now) + FRAME_BUDGET_MS;

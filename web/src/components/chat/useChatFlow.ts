@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 import { isTemporaryId, type CurrentConversation } from '../../hooks/useSessions';
+import { holdFreedMemory } from '../../platform/bridge';
 import { ChatSocketClient } from '../../services/chatSocket';
 import { registerModel, selectModel } from '../../services/modelRegistration';
 import {
@@ -216,6 +217,7 @@ export function useChatFlow(options: ChatFlowOptions) {
         ex.buffers = buffers;
         if (ex.awaiting) startTimer(ex);
         if (ex.paint === null) {
+          holdFreedMemory();
           ex.paint = requestAnimationFrame(() => {
             ex.paint = null;
             if (exchange.current !== ex) return;
@@ -394,6 +396,7 @@ export function useChatFlow(options: ChatFlowOptions) {
         const ex = exchange.current;
         const live = ex && ex.conversationId === conversationId ? buildLiveItems(ex.buffers) : [];
         if (ex && live.length > 0) list.push(liveMessage(ex, live));
+        holdFreedMemory();
         setMessages(list);
         scroll();
       },
