@@ -134,9 +134,9 @@ async function main() {
     // page-side wrapper and answered at once, before any command runs: a text of the call's own
     // length and shape that names no command (the platform's round trip for the same message),
     // and the number 0. Blocks take turns so that drift weighs on all alike.
-    const small = (calls, blocks) =>
+    const small = (calls, blocks, only) =>
       app.execAsync(
-        `const [calls, blocks, done] = arguments;
+        `const [calls, blocks, only, done] = arguments;
         (async () => {
           const I = window.__WRENHAVEN_INTERNALS__;
           const handler = window.webkit.messageHandlers.wrenhaven;
@@ -145,7 +145,7 @@ async function main() {
             echo: () => handler.postMessage('{"cmx":"path_exists","side":true,"args":{"path":"/"}}'),
             number: () => handler.postMessage(0),
           };
-          const names = Object.keys(cases);
+          const names = Object.keys(cases).filter((name) => only.includes(name));
           const spent = { call: [], echo: [], number: [] };
           for (let b = -1; b < blocks; b++) {
             // Each block begins with another case, so none always follows the same one.
@@ -158,7 +158,7 @@ async function main() {
           }
           done(spent);
         })();`,
-        [calls, blocks],
+        [calls, blocks, only],
       );
     const cases = [
       [
@@ -204,23 +204,28 @@ async function main() {
     // Long blocks (medians), then short turns, where drift of the machine weighs on the cases
     // alike (means over all turns; a turn is several ticks of the page's clock).
     const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
-    for (const [calls, blocks, sum, how] of [
-      [500, 30, median, 'medians of 30 blocks of 500'],
-      [25, 200, mean, 'means of 200 turns of 25'],
+    // In turns the call and the same text's echo alternate: the echo of 0 takes the echo's road
+    // and would keep it warm for the echo's turn, while the call's road (the side channel) only
+    // ever follows the other two.
+    for (const [calls, blocks, sum, how, only] of [
+      [500, 30, median, 'medians of 30 blocks of 500', ['call', 'echo', 'number']],
+      [25, 200, mean, 'means of 200 turns of 25', ['call', 'echo']],
     ]) {
       // In pieces, each well within the driver's script timeout on a loaded machine.
       const trips = { call: [], echo: [], number: [] };
       for (let done = 0; done < blocks; done += 5) {
-        const piece = await small(calls, Math.min(5, blocks - done));
+        const piece = await small(calls, Math.min(5, blocks - done), only);
         for (const name of Object.keys(trips)) trips[name].push(...piece[name]);
       }
       const callUs = sum(trips.call);
       const echoUs = sum(trips.echo);
-      const numberUs = sum(trips.number);
+      const numberUs = trips.number.length ? sum(trips.number) : 0;
       console.log(
         `path_exists round trip ${callUs.toFixed(0).padStart(6)} us   raw echo ${echoUs.toFixed(0).padStart(6)} us   ` +
-          `ratio ${(callUs / echoUs).toFixed(2)} (aim <= 1.1; ${how}); ` +
-          `echo of the number 0 ${numberUs.toFixed(0)} us, ratio ${(callUs / numberUs).toFixed(2)}`,
+          `ratio ${(callUs / echoUs).toFixed(2)} (aim <= 1.1; ${how})` +
+          (numberUs
+            ? `; echo of the number 0 ${numberUs.toFixed(0)} us, ratio ${(callUs / numberUs).toFixed(2)}`
+            : ''),
       );
     }
 

@@ -154,10 +154,29 @@ const char* bridge_script() {
     var text = JSON.stringify(args);
     return text.length < kLargeRequest ? text : undefined;
   }
+  // A small call's text, settled: through the side channel, whose answer settles the call as it
+  // arrives (every step between the answer and the caller adds to the round trip), else as a
+  // script message.
+  var sideCall = side && typeof side.call === 'function' ? side.call : null;
+  function post(text) {
+    if (!sideCall) return handler.postMessage(text).then(settle);
+    return new Promise(function (resolve, reject) {
+      var sent = sideCall(text, function (reply) {
+        if (typeof reply !== 'string') return reject('no answer');
+        try {
+          resolve(settle(reply));
+        } catch (e) {
+          reject(e);
+        }
+      });
+      if (!sent) handler.postMessage(text).then(settle).then(resolve, reject);
+    });
+  }
+  // The call's answer, settled.
   function send(cmd, args) {
     var plain = plainText(args);
-    if (plain !== undefined) return handler.postMessage(head(cmd) + plain + '}');
-    if (isBytes(args)) return handler.postMessage({ cmd: cmd, bytes: true });
+    if (plain !== undefined) return post(head(cmd) + plain + '}');
+    if (isBytes(args)) return handler.postMessage({ cmd: cmd, bytes: true }).then(settle);
     var why = checkArgs(cmd, args);
     if (why) return Promise.reject(why);
     var staged = stageTexts(args);
@@ -171,19 +190,20 @@ const char* bridge_script() {
     var strings = staged ? staged.strings : undefined;
     if (text.length < kLargeRequest && !strings) {
       // One string crosses to the window process for less than an object of several members.
-      return handler.postMessage(head(cmd) + text + '}');
+      return post(head(cmd) + text + '}');
     }
-    if (text.length < kLargeRequest) return handler.postMessage({ cmd: cmd, args: text, strings: strings, side: !!side });
+    if (text.length < kLargeRequest) return handler.postMessage({ cmd: cmd, args: text, strings: strings, side: !!side }).then(settle);
     var token = side ? side.stage(text) : null;
-    if (typeof token === 'string') return handler.postMessage({ cmd: cmd, staged: token, strings: strings, side: true });
+    if (typeof token === 'string') return handler.postMessage({ cmd: cmd, staged: token, strings: strings, side: true }).then(settle);
     if (strings) return Promise.reject('invalid args for command `' + cmd + '`: the arguments cannot be sent');
     var body = '{"cmd":' + JSON.stringify(cmd) + ',"args":' + text + '}';
     return fetch('/__bridge/call', { method: 'POST', body: body, cache: 'no-store' })
-      .then(function (response) { return response.text(); }, function (e) { throw failure(e); });
+      .then(function (response) { return response.text(); }, function (e) { throw failure(e); })
+      .then(settle);
   }
   function invoke(cmd, args) {
     try {
-      return send(String(cmd), args === undefined ? {} : args).then(settle);
+      return send(String(cmd), args === undefined ? {} : args);
     } catch (e) {
       return Promise.reject(failure(e));
     }

@@ -17,6 +17,7 @@
 #include "framework/app_state.hpp"
 #include "framework/page_scheme.hpp"
 #include "framework/reply_holder.hpp"
+#include "framework/side_channel.hpp"
 #include "platform/base64.hpp"
 #include "platform/json_text.hpp"
 #include "platform/utf8.hpp"
@@ -133,6 +134,17 @@ std::expected<InvokeRequest, std::string> read_text_call(std::string body, bool*
   return request;
 }
 
+// A large answer goes to the page's end of the side channel; the envelope then names its token.
+void push_payload(WindowApp::State& st, Envelope& envelope) {
+  if (!envelope.payload) return;
+  const bool text = envelope.json.find(R"("text":true)") != std::string::npos;
+  if (const auto token = push_to_page(st.webview, *envelope.payload, !text)) {
+    envelope.json =
+        R"({"ok":true,"pushed":")" + *token + (text ? R"(","text":true})" : R"(","text":false})");
+    envelope.payload.reset();
+  }
+}
+
 InvokeReply reply_through(const std::shared_ptr<ReplyHolder>& holder) {
   return InvokeReply{[holder](Json v) { holder->resolve(std::move(v)); },
                      [holder](const Json& e) { holder->reject(e); },
@@ -234,14 +246,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
     pushed = side && jsc_value_is_boolean(side.get()) && jsc_value_to_boolean(side.get());
   }
   auto holder = std::make_shared<ReplyHolder>([raw_reply, context, pushed, &st](Envelope envelope) {
-    if (envelope.payload && pushed) {
-      const bool text = envelope.json.find(R"("text":true)") != std::string::npos;
-      if (const auto token = push_to_page(st.webview, *envelope.payload, !text)) {
-        envelope.json = R"({"ok":true,"pushed":")" + *token +
-                        (text ? R"(","text":true})" : R"(","text":false})");
-        envelope.payload.reset();
-      }
-    }
+    if (pushed) push_payload(st, envelope);
     JSCValue* value = nullptr;
     if (!envelope.payload) {
       value = jsc_value_new_string(context, envelope.json.c_str());
@@ -277,6 +282,34 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
     reply.reject(Json(std::string(kInvalidMessage) + ": " + e.what()));
   }
   return TRUE;
+}
+
+void answer_call_message(WindowApp::State& st, WebKitUserMessage* message) {
+  GVariant* params = webkit_user_message_get_parameters(message);
+  if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(s)"))) return;
+  const char* body = nullptr;
+  g_variant_get(params, "(&s)", &body);
+  g_object_ref(message);
+  auto holder = std::make_shared<ReplyHolder>([message, &st](Envelope envelope) {
+    push_payload(st, envelope);
+    // A payload that could not be pushed waits under an answer address instead.
+    auto json = single_text(std::move(envelope), *st.answers);
+    webkit_user_message_send_reply(
+        message,
+        webkit_user_message_new(side_channel::kCallMessage, g_variant_new("(s)", json.c_str())));
+    g_object_unref(message);
+  });
+  auto reply = reply_through(holder);
+  reply.resolve_base64_of = [holder, &st](const Base64Fill& fill) {
+    return answer_base64(st, *holder, fill);
+  };
+  try {
+    auto call = read_text_call(body);
+    if (!call) return reply.reject(Json(call.error()));
+    route_request(st, *call, reply);
+  } catch (const std::exception& e) {
+    reply.reject(Json(std::string(kInvalidMessage) + ": " + e.what()));
+  }
 }
 
 void serve_bridge_request(WebKitURISchemeRequest* request, WindowApp::State& st) {

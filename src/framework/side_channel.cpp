@@ -76,9 +76,14 @@ void use_side_channel(WebKitWebContext* context) {
 }
 
 gboolean on_page_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
-  if (std::strcmp(webkit_user_message_get_name(message), side_channel::kRequestMessage) != 0)
-    return FALSE;
   auto& st = *static_cast<WindowApp::State*>(data);
+  const char* name = webkit_user_message_get_name(message);
+  if (std::strcmp(name, side_channel::kCallMessage) == 0) {
+    // Unanswered, the page's call settles as "no answer" when the message is dropped.
+    if (shows_page(view)) answer_call_message(st, message);
+    return TRUE;
+  }
+  if (std::strcmp(name, side_channel::kRequestMessage) != 0) return FALSE;
   GUnixFDList* fds = webkit_user_message_get_fd_list(message);
   GVariant* params = webkit_user_message_get_parameters(message);
   if (!shows_page(view) || fds == nullptr || g_unix_fd_list_get_length(fds) != 1 ||

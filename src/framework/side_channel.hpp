@@ -14,6 +14,9 @@ inline constexpr const char* kAnswerMessage = "wh-answer";
 inline constexpr const char* kBase64Message = "wh-answer-base64";
 // To the window: parameters (token), one memory file holding the request's JSON text.
 inline constexpr const char* kRequestMessage = "wh-request";
+// To the window: parameters (text), a call's JSON text {"cmd":…,"args":…}; the reply's
+// parameters (text) are the answer's envelope.
+inline constexpr const char* kCallMessage = "wh-call";
 // Set on the page's window before any of its scripts runs; the bridge takes it and removes it.
 inline constexpr const char* kPageGlobal = "__WRENHAVEN_SIDE__";
 // Hexadecimal digits of a token: 128 random bits.

@@ -143,6 +143,47 @@ test('large answers and requests take the web process side channel', async () =>
   });
 });
 
+test('small calls go through the side channel and settle as script messages would', async () => {
+  const dir = join(home.root, 'small-calls');
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, '说明.md'), '');
+  const got = await inPage(
+    `const [dir] = arguments;
+    const handler = window.webkit.messageHandlers.wrenhaven;
+    let posted = 0;
+    handler.postMessage = function (m) { posted++; return Object.getPrototypeOf(handler).postMessage.call(handler, m); };
+    const settled = (p) => p.then((v) => ({ value: v }), (e) => ({ error: e }));
+    try {
+      const out = {
+        exists: await settled(I.invoke('path_exists', { path: dir })),
+        info: await settled(I.invoke('get_workspace_info', { path: dir })),
+        listing: await settled(I.invoke('list_directory', { path: dir })),
+        unknown: await settled(I.invoke('no_such_command', {})),
+        missing: await settled(I.invoke('read_file', { path: dir + '/无.txt' })),
+        surrogate: await settled(I.invoke('path_exists', { path: '/\ud800' })),
+        plugin: await settled(I.invoke('plugin:app|name', {})),
+      };
+      const many = await Promise.all(Array.from({ length: 50 }, (_, i) => I.invoke('path_exists', { path: i % 2 ? dir : dir + '/x' })));
+      out.many = many.every((v, i) => v === (i % 2 === 1));
+      out.infoKeys = Object.keys(out.info.value).join();
+      out.posted = posted;
+      return out;
+    } finally {
+      delete handler.postMessage;
+    }`,
+    [dir],
+  );
+  assert.equal(got.posted, 0, 'no small call took the script message');
+  assert.deepEqual(got.exists, { value: true });
+  assert.equal(got.infoKeys, 'path,name', 'members in the order the native side wrote them');
+  assert.equal(got.listing.value[0].name, '说明.md');
+  assert.deepEqual(got.unknown, { error: 'command no_such_command not found' });
+  assert.equal(typeof got.missing.error, 'string');
+  assert.match(got.surrogate.error, /^invalid bridge message: /, 'a lone surrogate is refused clearly');
+  assert.equal(typeof got.plugin.value, 'string');
+  assert.equal(got.many, true, 'overlapping calls each get their own answer');
+});
+
 test('arguments the bridge cannot carry are rejected at once, naming the command and key', async () => {
   const got = await inPage(`
     const deep = (n) => { let o = 1; for (let i = 0; i < n; i++) o = { a: o }; return o; };

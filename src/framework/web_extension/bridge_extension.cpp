@@ -1,5 +1,6 @@
 // The page's end of the bridge's side channel, loaded into the web process. It gives the bridge
-// script, before any other script runs, an object with three functions: stage(text) hands a
+// script, before any other script runs, an object with four functions: call(text, done) sends a
+// small call and hands its answer to done; stage(text) hands a
 // large request's JSON text to the window process as a memory file and returns its token;
 // attach(arrived) names the function that receives each large answer as arrived(token, text);
 // hold(ms) keeps the engine's freed memory for that long while the page draws. They work only
@@ -21,6 +22,7 @@
 #include <string_view>
 
 #include "framework/side_channel.hpp"
+#include "framework/web_extension/call_channel.hpp"
 #include "framework/web_extension/engine_strings.hpp"
 #include "framework/web_extension/freed_memory_hold.hpp"
 #include "framework/web_extension/huge_page_advice.hpp"
@@ -35,6 +37,7 @@ struct SideChannel {
   std::string origin;
   std::map<guint64, JSCValue*> receivers;  // per page, its current document's; owned
   std::map<guint64, std::unique_ptr<wh::EngineBuiltins>> builtins;  // the same documents'
+  std::map<guint64, std::uint64_t> documents;  // per page, which document it shows now
 };
 std::optional<SideChannel> side;
 
@@ -109,6 +112,16 @@ JSCValue* stage(JSCValue* text, gpointer data) {
   g_object_unref(fds);
   webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
   return jsc_value_new_string(context, token.c_str());
+}
+
+// The page a call function names, while it shows that function's document.
+WebKitWebPage* call_page(const wh::CallTarget& target) {
+  WebKitWebPage* page = webkit_web_extension_get_page(side->extension, target.page);
+  const auto shown = side->documents.find(target.page);
+  if (page == nullptr || !shows_page(page) || shown == side->documents.end() ||
+      shown->second != target.document)
+    return nullptr;
+  return page;
 }
 
 void attach(JSCValue* receiver, gpointer data) {
@@ -280,6 +293,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     g_object_unref(old->second);
     side->receivers.erase(old);
   }
+  ++side->documents[id];
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   auto& builtins = side->builtins[id];
   if (builtins) wh::forget_engine_buffer(jsc_value_get_context(builtins->room.get()));
@@ -299,6 +313,15 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   jsc_value_object_set_property(object, "attach", attach_fn);
   jsc_value_object_set_property(object, "hold", hold_fn);
   jsc_context_set_value(context, kPageGlobal, object);
+  if (JSGlobalContextRef global = global_context(frame, world)) {
+    // The same object, as the engine's C interface sees it.
+    JSStringRef key = JSStringCreateWithUTF8CString(kPageGlobal);
+    JSValueRef same = JSObjectGetProperty(global, JSContextGetGlobalObject(global), key, nullptr);
+    JSStringRelease(key);
+    if (same != nullptr && JSValueIsObject(global, same))
+      wh::add_call_function(global, JSValueToObject(global, same, nullptr), "call", kCallMessage,
+                            {id, side->documents[id]}, call_page);
+  }
   g_object_unref(hold_fn);
   g_object_unref(attach_fn);
   g_object_unref(stage_fn);
