@@ -1,7 +1,7 @@
 // The page's end of the bridge's side channel, loaded into the web process. It gives the bridge
 // script, before any other script runs, an object with four functions: call(text, done) sends a
-// small call and hands its answer to done; stage(text) hands a
-// large request's JSON text to the window process as a memory file and returns its token;
+// small call and hands its answer to done (call_channel.hpp); stage(text) hands a large
+// request's JSON text to the window process as a memory file and returns its token;
 // attach(arrived) names the function that receives each large answer as arrived(token, text);
 // hold(ms) keeps the engine's freed memory for that long while the page draws. They work only
 // while the page shows the page's own origin.
