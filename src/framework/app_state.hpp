@@ -64,8 +64,9 @@ void route_request(WindowApp::State& state, const InvokeRequest& request, const 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
                            WebKitScriptMessageReply* reply, gpointer state);
 void serve_bridge_request(WebKitURISchemeRequest* request, WindowApp::State& state);
-// A small call that came through the side channel, answered with the envelope's JSON text.
-void answer_call_message(WindowApp::State& state, WebKitUserMessage* message);
+// A small call that came through the side channel, answered with the envelope's JSON text;
+// false, and unanswered, when the message is not a call.
+bool answer_call_message(WindowApp::State& state, WebKitUserMessage* message);
 // Answers a page-scheme request with the body, taken over.
 void finish_scheme_request(WebKitURISchemeRequest* request, GBytes* body, const char* type,
                            int status, const char* reason, const std::string* policy);

@@ -153,13 +153,7 @@ InvokeReply reply_through(const std::shared_ptr<ReplyHolder>& holder) {
 
 std::optional<std::string> read_back(int fd, std::size_t size) {
   std::string bytes(size, '\0');
-  std::size_t got = 0;
-  while (got < size) {
-    const auto n = pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::nullopt;
-    got += static_cast<std::size_t>(n);
-  }
+  if (!read_all_at(fd, bytes.data(), size)) return std::nullopt;
   return bytes;
 }
 
@@ -284,9 +278,9 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
   return TRUE;
 }
 
-void answer_call_message(WindowApp::State& st, WebKitUserMessage* message) {
+bool answer_call_message(WindowApp::State& st, WebKitUserMessage* message) {
   GVariant* params = webkit_user_message_get_parameters(message);
-  if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(s)"))) return;
+  if (params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(s)"))) return false;
   const char* body = nullptr;
   g_variant_get(params, "(&s)", &body);
   g_object_ref(message);
@@ -305,11 +299,15 @@ void answer_call_message(WindowApp::State& st, WebKitUserMessage* message) {
   };
   try {
     auto call = read_text_call(body);
-    if (!call) return reply.reject(Json(call.error()));
-    route_request(st, *call, reply);
+    if (!call) {
+      reply.reject(Json(call.error()));
+    } else {
+      route_request(st, *call, reply);
+    }
   } catch (const std::exception& e) {
     reply.reject(Json(std::string(kInvalidMessage) + ": " + e.what()));
   }
+  return true;
 }
 
 void serve_bridge_request(WebKitURISchemeRequest* request, WindowApp::State& st) {

@@ -44,13 +44,7 @@ std::optional<std::string> read_all(int fd) {
   text.reserve(static_cast<std::size_t>(size) + 64);
   prefer_huge_pages(text.data(), text.capacity());
   text.resize(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const auto n = pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::nullopt;
-    got += static_cast<std::size_t>(n);
-  }
+  if (!read_all_at(fd, text.data(), text.size())) return std::nullopt;
   return text;
 }
 
@@ -78,11 +72,10 @@ void use_side_channel(WebKitWebContext* context) {
 gboolean on_page_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
   auto& st = *static_cast<WindowApp::State*>(data);
   const char* name = webkit_user_message_get_name(message);
-  if (std::strcmp(name, side_channel::kCallMessage) == 0) {
-    // Unanswered, the page's call settles as "no answer" when the message is dropped.
-    if (shows_page(view)) answer_call_message(st, message);
-    return TRUE;
-  }
+  // A call left unhandled is answered by the engine with an error, which the page's call
+  // settles as "no answer".
+  if (std::strcmp(name, side_channel::kCallMessage) == 0)
+    return shows_page(view) && answer_call_message(st, message) ? TRUE : FALSE;
   if (std::strcmp(name, side_channel::kRequestMessage) != 0) return FALSE;
   GUnixFDList* fds = webkit_user_message_get_fd_list(message);
   GVariant* params = webkit_user_message_get_parameters(message);

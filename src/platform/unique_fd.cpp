@@ -1,5 +1,7 @@
 #include "platform/unique_fd.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace wh {
@@ -12,6 +14,17 @@ bool write_all(int fd, const char* data, std::size_t size) {
     }
     data += n;
     size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool read_all_at(int fd, char* data, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const auto n = ::pread(fd, data + got, size - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
   }
   return true;
 }

@@ -32,4 +32,7 @@ class UniqueFd {
 
 // Writes all of data, retrying on short writes and EINTR; false on the first error.
 bool write_all(int fd, const char* data, std::size_t size);
+// Reads exactly size bytes from the start of the file into data, retrying on short reads and
+// EINTR; false on an error or an early end.
+bool read_all_at(int fd, char* data, std::size_t size);
 }  // namespace wh

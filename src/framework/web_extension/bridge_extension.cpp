@@ -27,6 +27,7 @@
 #include "framework/web_extension/freed_memory_hold.hpp"
 #include "framework/web_extension/huge_page_advice.hpp"
 #include "platform/base64.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace {
 using namespace wh::side_channel;
@@ -198,14 +199,7 @@ void keep_spare(std::unique_ptr<AnswerMemory> memory) {
 // The first `count` bytes of the memory file, copied by the kernel into memory of `room` bytes.
 std::unique_ptr<AnswerMemory> read_answer(int fd, std::size_t count, std::size_t room) {
   auto memory = memory_for(room);
-  if (!memory) return nullptr;
-  std::size_t got = 0;
-  while (got < count) {
-    const auto n = pread(fd, memory->data() + got, count - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return nullptr;
-    got += static_cast<std::size_t>(n);
-  }
+  if (!memory || !wh::read_all_at(fd, memory->data(), count)) return nullptr;
   memory->set_size(room);
   return memory;
 }
@@ -228,9 +222,8 @@ std::unique_ptr<AnswerMemory> answer_text(int fd, bool base64, std::size_t count
 JSCValue* own_string(JSCContext* context, int fd, bool base64, std::size_t count) {
   auto memory = answer_text(fd, base64, count);
   if (!memory) return nullptr;
-  constexpr std::size_t kWorthWatching = 8u << 20;
   std::optional<wh::HugePagesWhile> huge_pages;
-  if (memory->size() >= kWorthWatching) huge_pages.emplace();
+  if (memory->size() >= wh::kHugePagesWorthWatching) huge_pages.emplace();
   GBytes* bytes = g_bytes_new_static(memory->data(), memory->size());
   JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
   g_bytes_unref(bytes);

@@ -53,8 +53,7 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     } else {
       envelope = JSValueMakeNull(call->global);  // settles the call as "no answer"
     }
-    JSValueRef exception = nullptr;
-    JSObjectCallAsFunction(call->global, call->done, nullptr, 1, &envelope, &exception);
+    JSObjectCallAsFunction(call->global, call->done, nullptr, 1, &envelope, nullptr);
   }
   if (reply != nullptr) g_object_unref(reply);
 }

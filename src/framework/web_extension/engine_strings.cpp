@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "framework/web_extension/huge_page_advice.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace wh {
 namespace {
@@ -109,17 +110,6 @@ JscValuePtr buffer_for(const EngineBuiltins& builtins, std::size_t size) {
   // buffer is gone; with them the web process held 300-500 MiB more at rest after a run.
   return buffer;
 }
-
-bool read_into(int fd, char* data, std::size_t size) {
-  std::size_t got = 0;
-  while (got < size) {
-    const auto n = pread(fd, data + got, size - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 }  // namespace
 
 std::unique_ptr<EngineBuiltins> take_engine_builtins(JSCContext* context,
@@ -147,13 +137,12 @@ JscValuePtr engine_base64(const EngineBuiltins& builtins, int fd, std::size_t co
   gsize capacity = 0;
   auto* data = static_cast<char*>(jsc_value_array_buffer_get_data(buffer.get(), &capacity));
   JscValuePtr text;
-  if (data != nullptr && capacity >= size && read_into(fd, data, size)) {
+  if (data != nullptr && capacity >= size && read_all_at(fd, data, size)) {
     JscValuePtr bytes(
         jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT8, 0, size));
     // The engine may map fresh memory for the string; huge pages make its first touch cheap.
-    constexpr std::size_t kWorthWatching = 8u << 20;
     std::optional<HugePagesWhile> huge_pages;
-    if (size >= kWorthWatching) huge_pages.emplace();
+    if (size >= kHugePagesWorthWatching) huge_pages.emplace();
     if (bytes) text = call(builtins.base64.get(), bytes.get());
     if (text && !jsc_value_is_string(text.get())) text.reset();
   }

@@ -5,12 +5,16 @@
 // such ranges and reuses them (giving their pages back in between), and the advice stays with
 // a range, so a range advised once is cheap at every later use. Only advice: where huge pages
 // are off or a range is gone meanwhile, nothing changes.
+#include <cstddef>
 #include <thread>
 #include <vector>
 
 #include "platform/fresh_mappings.hpp"
 
 namespace wh {
+
+// Strings this large are worth watching for.
+inline constexpr std::size_t kHugePagesWorthWatching = 8u << 20;
 
 // While it lives, a thread advises the anonymous ranges mapped since it began, as they appear,
 // so that a range mapped for the answer being made gets huge pages for most of its first use
