@@ -109,15 +109,18 @@ test('hiding the chat while it streams still receives and keeps the answer', asy
   await run.app.exec(`document.querySelector('[data-button="chat"]').click(); return true;`);
   await waitFor(async () => (await answerText()).includes('完。'), 10000, 'the whole answer');
   // and it is stored: a reload shows it again
-  await run.app.exec('location.reload(); return true;');
+  // the reload is under way when exec returns: the marker tells the old document from the new
+  await run.app.exec('window.__beforeReload = true; location.reload(); return true;');
   await waitFor(
-    () => run.app.exec('return !!document.querySelector(".status-bar");'),
+    () =>
+      run.app.exec(`if (window.__beforeReload) return false;
+        const sessions = document.querySelector('[data-activity="sessions"]');
+        if (!sessions || !document.querySelector('.status-bar')) return false;
+        if (!sessions.classList.contains('active')) sessions.click();
+        return true;`),
     20000,
     'the page again',
   );
-  await run.app
-    .exec(`document.querySelector('[data-activity="sessions"]').classList.contains('active') ||
-    document.querySelector('[data-activity="sessions"]').click(); return true;`);
   await waitFor(
     () =>
       run.app.exec(`// the conversation of both tests
