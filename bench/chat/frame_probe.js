@@ -15,24 +15,6 @@
     staticTicks: [],
   };
   window.__chatBench = bench;
-  // Time the page's own animation-frame work takes, per frame (for the trace).
-  const nativeFrame = window.requestAnimationFrame.bind(window);
-  bench.work = new Map();
-  bench.layout = new Map();
-  window.requestAnimationFrame = (callback) =>
-    nativeFrame((time) => {
-      const started = performance.now();
-      try {
-        callback(time);
-      } finally {
-        bench.work.set(time, (bench.work.get(time) ?? 0) + performance.now() - started);
-        if (bench.measureLayout) {
-          const before = performance.now();
-          void document.body.offsetHeight;
-          bench.layout.set(time, (bench.layout.get(time) ?? 0) + performance.now() - before);
-        }
-      }
-    });
   const Native = window.WebSocket;
   window.WebSocket = class extends Native {
     constructor(url, protocols) {
@@ -60,66 +42,11 @@
       !!text.lastElementChild?.textContent.includes(bench.lastMark)
     );
   };
-  // For the trace: what a frame changed in the list, by the kind of the element added or taken
-  // out at the top of a change (a piece's paragraphs, code blocks, tables...).
-  const changes = { added: {}, removed: 0, text: 0 };
-  const kind = (node) =>
-    node.nodeType !== 1
-      ? 'text'
-      : node.matches('.code-block-wrapper, pre, [class*="language-"]')
-        ? 'code'
-        : node.tagName.toLowerCase();
-  const watchChanges = () => {
-    const list = document.querySelector('.chat-messages-content');
-    if (!list || bench.changes || !bench.traceChanges) return;
-    bench.changes = new MutationObserver((records) => note(records));
-    bench.changes.observe(list, { childList: true, subtree: true, characterData: true });
-  };
-  const note = (records) => {
-    for (const record of records) {
-      if (record.type === 'characterData') changes.text += 1;
-      for (const node of record.addedNodes) {
-        const k = kind(node);
-        changes.added[k] = (changes.added[k] ?? 0) + 1;
-      }
-      changes.removed += record.removedNodes.length;
-    }
-  };
+  // From the first frame's arrival to the frame after the one that shows the finished answer.
   bench.watchStream = (expected, lastMark) => {
     bench.lastMark = lastMark;
-    watchChanges();
     const tick = (time) => {
-      if (bench.first !== null) {
-        bench.ticks.push(time);
-        const answers = document.querySelectorAll(
-          '.chat-messages .message.assistant:not(.loading)',
-        );
-        const answer = answers[answers.length - 1]?.querySelector('.text-item');
-        const list = document.querySelector('.chat-messages');
-        const last = bench.trace?.at(-1);
-        if (last) {
-          if (bench.changes) note(bench.changes.takeRecords());
-          last.push(
-            Math.round(bench.work.get(last[3]) ?? 0),
-            Math.round(bench.layout.get(last[3]) ?? 0),
-            // after the frame: where the list is scrolled and how tall it is
-            list ? Math.round(list.scrollTop) : -1,
-            list ? list.scrollHeight : -1,
-            { ...changes.added },
-            changes.removed,
-            changes.text,
-          );
-        }
-        changes.added = {};
-        changes.removed = 0;
-        changes.text = 0;
-        (bench.trace ??= []).push([
-          Math.round(time),
-          bench.arrived,
-          answer ? answer.childElementCount : -1,
-          time,
-        ]);
-      }
+      if (bench.first !== null) bench.ticks.push(time);
       if (bench.doneAt !== null) {
         bench.paintedAt = time;
         return;
@@ -135,9 +62,6 @@
     bench.staticStart = performance.now();
     const tick = (time) => {
       bench.staticTicks.push(time);
-      bench.staticWork = [...bench.work.entries()]
-        .filter(([t]) => t >= bench.staticStart)
-        .reduce((a, [, w]) => a + w, 0);
       if (bench.staticDoneAt !== null) {
         bench.staticPaintedAt = time;
         return;
