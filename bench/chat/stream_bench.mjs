@@ -7,17 +7,15 @@
 //
 // T is the stand-in's pause between frames: 0 sends them back to back (the page's own speed),
 // 1 about a thousand frames a second.
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Worker } from 'node:worker_threads';
-import { spawn } from 'node:child_process';
 import { makeHome } from '../../tests/e2e/fixture-env.mjs';
 import { startApp, startDriver, waitFor } from '../../tests/e2e/webdriver.mjs';
 import { benchFrames } from './answer-script.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const probe = readFileSync(join(here, 'probe.js'), 'utf8');
+const probe = readFileSync(join(here, 'frame_probe.js'), 'utf8');
 const wire = 'http://127.0.0.1:4808';
 
 function option(name, fallback) {
@@ -34,14 +32,10 @@ const median = (values) => {
 };
 const maxGap = (ticks) => ticks.slice(1).reduce((max, t, i) => Math.max(max, t - ticks[i]), 0);
 
-// CPU time the page's web process has used (its threads, the compositor's included): on a
-// loaded machine the wall times above depend on how much of a core the page got, this less so.
 function statFields(pid) {
   const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
   return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
 }
-// CPU time by thread name (threads that ended are left out): the main thread, where the page's script, style, layout and painting
-// run, is one of those named after the process.
 // The web processes of this run's window, each with the fields of its stat line.
 function* pageProcesses() {
   for (const entry of readdirSync('/proc')) {
@@ -56,34 +50,13 @@ function* pageProcesses() {
     }
   }
 }
-function pageThreads() {
-  const out = {};
-  for (const { entry } of pageProcesses()) {
-    try {
-      for (const task of readdirSync(`/proc/${entry}/task`)) {
-        const name = readFileSync(`/proc/${entry}/task/${task}/comm`, 'utf8').trim();
-        const f = statFields(`${entry}/task/${task}`);
-        out[name] = (out[name] ?? 0) + ((Number(f[11]) + Number(f[12])) * 1000) / 100;
-      }
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return out;
-}
-function threadDelta(a, b) {
-  return Object.entries(b)
-    .map(([k, v]) => [k, v - (a[k] ?? 0)])
-    .filter(([, v]) => v > 10)
-    .sort((x, y) => y[1] - x[1])
-    .map(([k, v]) => `${k} ${v.toFixed(0)}`)
-    .join(', ');
-}
 // Page faults of the page's web process (minor ones: memory touched for the first time, or again
 // after it was handed back): counts work that churns memory, whatever the machine's load.
 function pageFaults() {
   return pageStat(7);
 }
+// CPU time the page's web process has used (all its threads): on a loaded machine the wall
+// times depend on how much of a core the page got, this less so.
 function pageCpuMs() {
   return (pageStat(11) + pageStat(12)) * 10;
 }
@@ -93,50 +66,9 @@ function pageStat(field) {
   return total;
 }
 
-// Diagnosis: the threads of the page's web process and of the window's own process, with the
-// files of their scheduler figures.
-function schedThreads() {
-  const out = [];
-  const add = (pid, label) => {
-    for (const task of readdirSync(`/proc/${pid}/task`)) {
-      const name = readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
-      out.push({
-        label: `${label}:${task === String(pid) ? 'main' : name}:${task}`,
-        path: `/proc/${pid}/task/${task}/schedstat`,
-      });
-    }
-  };
-  for (const { entry, fields } of pageProcesses()) {
-    add(entry, 'web');
-    add(fields[1], 'ui');
-  }
-  return out;
-}
-function startSampler() {
-  const threads = schedThreads();
-  const worker = new Worker(join(here, 'sched-sampler.mjs'), { workerData: { threads } });
-  const ready = new Promise((resolve) => worker.once('message', ({ stop }) => resolve(stop)));
-  return {
-    async stop() {
-      const flag = await ready;
-      const done = new Promise((resolve) =>
-        worker.once('message', ({ samples }) => resolve(samples)),
-      );
-      Atomics.store(flag, 0, 1);
-      const samples = await done;
-      await worker.terminate();
-      return { threads: threads.map((t) => t.label), samples };
-    },
-  };
-}
-
 async function oneRun(frames, lastMark) {
   const home = makeHome('wh-bench-chat-');
-  // WH_BENCH_DMABUF=1: the web view's default renderer (composited, as on a user's desktop)
-  // instead of the one the tests pin under the virtual display
-  const driver = await startDriver(
-    process.env.WH_BENCH_DMABUF ? { ...home.env, WEBKIT_DISABLE_DMABUF_RENDERER: '0' } : home.env,
-  );
+  const driver = await startDriver(home.env);
   try {
     const app = await startApp(driver);
     await waitFor(
@@ -151,37 +83,10 @@ async function oneRun(frames, lastMark) {
     });
     if (!set.ok) throw new Error('the stand-in refused the script');
     await app.exec(probe);
-    // diagnosis: style and layout forced after each animation-frame callback, and extra style rules
-    if (process.env.WH_BENCH_TRACE) await app.exec(`window.__chatBench.traceChanges = true;`);
-    if (process.env.WH_BENCH_LAYOUT) await app.exec(`window.__chatBench.measureLayout = true;`);
-    if (process.env.WH_BENCH_JS) await app.exec(process.env.WH_BENCH_JS);
-    if (process.env.WH_BENCH_CSS)
-      await app.exec(
-        `const s = document.createElement('style'); s.textContent = arguments[0]; document.head.append(s);`,
-        [process.env.WH_BENCH_CSS],
-      );
     const expected = frames.filter((f) => typeof f === 'object').length;
     // The message goes in as typed text and Enter, through the page's own input handling.
-    const sampler = process.env.WH_BENCH_SCHED ? startSampler() : null;
-    // diagnosis: a profile of the web process over the stream
-    const perf = process.env.WH_BENCH_PERF
-      ? spawn(
-          'perf',
-          [
-            'record',
-            '-g',
-            '-o',
-            process.env.WH_BENCH_PERF,
-            '-p',
-            [...pageProcesses()].map((p) => p.entry).join(','),
-          ],
-          { stdio: 'ignore' },
-        )
-      : null;
-    if (perf) await new Promise((resolve) => setTimeout(resolve, 500));
     const cpuAtSend = pageCpuMs();
     const faultsAtSend = pageFaults();
-    const threadsAtSend = pageThreads();
     await app.exec(
       `const box = document.querySelector('.message-input');
        const set = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set;
@@ -197,57 +102,7 @@ async function oneRun(frames, lastMark) {
       'the answer',
     );
     const streamCpuMs = pageCpuMs() - cpuAtSend;
-    if (perf) {
-      const ended = new Promise((resolve) => perf.once('exit', resolve));
-      perf.kill('SIGINT');
-      await ended;
-    }
-    if (sampler) {
-      const sched = await sampler.stop();
-      sched.timeOrigin = await app.exec(`return performance.timeOrigin;`);
-      // to place the samples of a profile (monotonic clock) beside the frames
-      sched.monotonicMinusEpochMs = Number(process.hrtime.bigint()) / 1e6 - Date.now();
-      writeFileSync(process.env.WH_BENCH_SCHED, JSON.stringify(sched));
-    }
     const streamFaults = pageFaults() - faultsAtSend;
-    if (process.env.WH_BENCH_TRACE)
-      console.log('stream threads:', threadDelta(threadsAtSend, pageThreads()));
-    if (process.env.WH_BENCH_TRACE) {
-      const trace = await app.exec(`return window.__chatBench.trace;`);
-      const gaps = trace
-        .slice(1)
-        .map((t, i) => [t[0] - trace[i][0], trace[i], t])
-        .sort((a, b) => b[0] - a[0]);
-      console.log(
-        'frames',
-        trace.length,
-        'biggest gaps [ms, before, after] with [time, frames arrived, answer children]:',
-      );
-      for (const g of gaps.slice(0, 8)) console.log(JSON.stringify(g));
-      // a file name: the whole trace goes there, [time, frames arrived, answer children, _, page work ms]
-      if (process.env.WH_BENCH_TRACE.endsWith('.json'))
-        writeFileSync(process.env.WH_BENCH_TRACE, JSON.stringify(trace));
-    }
-    if (process.env.WH_BENCH_TRACE)
-      console.log(
-        'stream work in animation frames',
-        Math.round(
-          await app.exec(
-            `return [...window.__chatBench.work.values()].reduce((a, b) => a + b, 0);`,
-          ),
-        ),
-        'ms',
-      );
-    // diagnosis: script run once the answer is drawn; it sets window.__benchAfter when done
-    if (process.env.WH_BENCH_AFTER) {
-      await app.exec(process.env.WH_BENCH_AFTER);
-      await waitFor(
-        () => app.exec(`return window.__benchAfter !== undefined;`),
-        60000,
-        'the script',
-      );
-      console.log('after:', JSON.stringify(await app.exec(`return window.__benchAfter;`)));
-    }
     const stream = await app.exec(`const b = window.__chatBench;
       return { first: b.first, last: b.last, arrived: b.arrived, painted: b.paintedAt, ticks: b.ticks,
                chars: document.querySelector('.chat-messages .message.assistant:last-child .text-item').textContent.length };`);
@@ -261,7 +116,6 @@ async function oneRun(frames, lastMark) {
     );
     const cpuAtStatic = pageCpuMs();
     const faultsAtStatic = pageFaults();
-    const threadsAtStatic = pageThreads();
     await app.exec(`window.__chatBench.watchStatic();
       [...document.querySelectorAll('.session-item')].find((e) => e.textContent.includes('bench')).click();`);
     await waitFor(
@@ -271,12 +125,8 @@ async function oneRun(frames, lastMark) {
     );
     const staticCpuMs = pageCpuMs() - cpuAtStatic;
     const staticFaults = pageFaults() - faultsAtStatic;
-    if (process.env.WH_BENCH_TRACE)
-      console.log('static threads:', threadDelta(threadsAtStatic, pageThreads()));
     const still = await app.exec(`const b = window.__chatBench;
-      return { start: b.staticStart, painted: b.staticPaintedAt, ticks: b.staticTicks, work: b.staticWork };`);
-    if (process.env.WH_BENCH_TRACE)
-      console.log('static work in animation frames', Math.round(still.work), 'ms');
+      return { start: b.staticStart, painted: b.staticPaintedAt, ticks: b.staticTicks };`);
     await app.end();
     return {
       streamMs: stream.painted - stream.first,

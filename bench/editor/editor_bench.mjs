@@ -128,8 +128,6 @@ const sender = keySender();
 const run = await launchWithEditor('wh-bench-editor-');
 try {
   const path = writeBigSource(run, sizeMb);
-  // A script run in the page before the opens, to try a change without rebuilding.
-  if (process.env.BENCH_PREP) await run.app.exec(process.env.BENCH_PREP);
 
   const opens = [];
   const reads = [];

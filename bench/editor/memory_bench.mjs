@@ -53,8 +53,6 @@ try {
       return model;
     };
     monaco.editor.onDidCreateEditor((ed) => alive.editors.push(new WeakRef(ed)));`);
-  // A script run in the page before the opens, to try a change without rebuilding.
-  if (process.env.BENCH_PREP) await run.app.exec(process.env.BENCH_PREP);
   const base = await settled(pid);
   console.log(`start: ${show(base)}`);
 

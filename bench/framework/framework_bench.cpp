@@ -341,7 +341,7 @@ int main(int argc, char** argv) {
     std::vector<double> r;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
       if (b[i] > 0) r.push_back(a[i] / b[i]);
-    std::cout << "  " << title << std::string(title.size() < 24 ? 24 - title.size() : 0, ' ')
+    std::cout << "  " << title << std::string(title.size() < 28 ? 28 - title.size() : 1, ' ')
               << "app " << fixed(median(a), 2) << " " << unit << ", bare " << fixed(median(b), 2)
               << " " << unit << ", ratio " << fixed(median(b) > 0 ? median(a) / median(b) : 0, 2)
               << ", paired ratio " << fixed(median(r), 2) << " (aim <= " << fixed(aim, 2) << ")\n";
@@ -369,8 +369,9 @@ int main(int argc, char** argv) {
   summary("private memory", "MiB", 1.2,
           pick(app_starts, [](const Launch& l) { return l.private_mib; }),
           pick(bare_starts, [](const Launch& l) { return l.private_mib; }));
-  std::cout << "medians of " << o.calls << " sequential calls, median over " << bridges.size()
-            << " launch pairs (bare: raw echo handler):\n";
+  std::cout << "round trips of " << o.calls << " sequential calls a case (median of the blocks"
+            << " timed in the page), median over " << bridges.size()
+            << " launch pairs (bare: its handler's echo of the same message):\n";
   const auto echo = pick(bare_trips, [](const Launch& l) { return l.trip_us.at("echo"); });
   if (!app_trips.empty()) {
     for (const auto& [name, us] : app_trips.front().trip_us)

@@ -1,5 +1,5 @@
-// What both terminal benchmarks share: the file they cat (numbered lines of about `mb` MB, then
-// a marker line whose arrival on screen ends the timing), and the panel opened at its prompt.
+// The file the benchmark cats (numbered lines of about `mb` MB, then a marker line whose arrival
+// on screen ends the timing), and the panel opened at its prompt.
 import { writeFileSync } from 'node:fs';
 import { centreOf } from '../../tests/e2e/seed-project.mjs';
 import { click } from '../../tests/e2e/harness.mjs';
@@ -24,7 +24,6 @@ export async function openTerminalAtPrompt(app) {
 }
 
 // Returns the file's size in bytes.
-
 export function writeLinesFile(file, mb, marker) {
   const line = 'lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor';
   const lines = [];

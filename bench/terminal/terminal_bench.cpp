@@ -68,17 +68,17 @@ std::string make_text(std::size_t bytes) {
 wh::AppHandle counting_emit(Tally& tally, bool serialise) {
   auto batch = std::make_shared<std::string>();
   auto lock = std::make_shared<std::mutex>();
-  return wh::AppHandle{
-      [&tally, serialise, batch, lock](const std::string&, const wh::Json& payload) {
-        const auto& text = payload.get_ref<const std::string&>();
-        tally.bytes += text.size();
-        ++tally.events;
-        if (!serialise) return;
-        std::lock_guard guard(*lock);
-        *batch += wh::dump_json(payload);
-        *batch += ',';
-        if (batch->size() >= 512 * 1024) batch->clear();
-      }};
+  return wh::AppHandle{[&tally, serialise, batch, lock](const std::string&, const wh::Json& payload,
+                                                        const wh::EventWithdrawn&) {
+    const auto& text = payload.get_ref<const std::string&>();
+    tally.bytes += text.size();
+    ++tally.events;
+    if (!serialise) return;
+    std::lock_guard guard(*lock);
+    *batch += wh::dump_json(payload);
+    *batch += ',';
+    if (batch->size() >= 512 * 1024) batch->clear();
+  }};
 }
 
 Figure forward(wh::PtyReader reader, bool serialise) {

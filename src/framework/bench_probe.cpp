@@ -13,10 +13,12 @@
 
 namespace wh {
 namespace {
-// Reports the first contentful paint, then (when asked) times sequential bridge calls. The
-// native side takes every timestamp, since the page's clock only has 1 ms steps here. The
-// cases take turns in blocks, so that a page still settling or a machine whose load drifts
-// weighs on all of them alike; the bare window fills the same turns with its echo.
+// Reports the first contentful paint, then (when asked) times sequential calls. Each block of
+// calls is timed in the page around the awaited calls: small calls go through the web process's
+// extension and never reach a handler of the window's, and a block lasts long enough that the
+// page clock's coarse steps do not count. The cases take turns in blocks, so that a page still
+// settling or a machine whose load drifts weighs on all of them alike; the bare window fills
+// the same turns with its echo of the same message.
 constexpr const char* kProbeScript = R"JS((function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
@@ -24,18 +26,21 @@ constexpr const char* kProbeScript = R"JS((function () {
   var bridge = handlers && handlers[BRIDGE];
   if (!bench || !bridge) return;
   var kBlocks = 10;
-  function send(kind, name, at) { return bench.postMessage({ kind: kind, name: name || '', at: at || 0 }); }
+  function send(kind, name, at, calls) {
+    return bench.postMessage({ kind: kind, name: name || '', at: at || 0, calls: calls || 0 });
+  }
   function pause(ms) { return new Promise(function (done) { setTimeout(done, ms); }); }
   async function repeat(call, n) { for (var i = 0; i < n; i++) await call(); }
+  // The message the bridge posts for path_exists where it has no extension to take it.
+  var text = '{"cmd":"path_exists","side":false,"args":{"path":"/"}}';
+  function posted() { return bridge.postMessage(text); }
   async function roundTrips(calls) {
-    // The raw call is the bridge's message without the page-side wrapper.
-    var raw = function () { return bridge.postMessage({ cmd: 'plugin:app|version', args: {} }); };
     var internals = window.__WRENHAVEN_INTERNALS__;
     var cases = internals
       ? [['plugin:app|version', {}], ['path_exists', { path: '/' }]].map(function (c) {
           return { name: c[0], call: function () { return internals.invoke(c[0], c[1]); } };
-        }).concat([{ name: 'raw:plugin:app|version', call: raw }])
-      : [1, 2, 3].map(function () { return { name: 'echo', call: raw }; });
+        }).concat([{ name: 'script-message:path_exists', call: posted }])
+      : [1, 2, 3].map(function () { return { name: 'echo', call: posted }; });
     var block = Math.ceil(calls / kBlocks);
     try {
       for (var c of cases) await repeat(c.call, 500);
@@ -43,8 +48,10 @@ constexpr const char* kProbeScript = R"JS((function () {
         for (var c of cases) {
           await send('start', c.name);
           await pause(30);  // lets the runner read the processes' CPU time at rest
+          var t = performance.now();
           await repeat(c.call, block);
-          await send('end', c.name);
+          var spent = performance.now() - t;
+          await send('end', c.name, (spent * 1000) / block, block);
           await pause(30);
         }
       }
@@ -68,9 +75,8 @@ constexpr const char* kProbeScript = R"JS((function () {
 struct Probe {
   std::ofstream out;
   double calls = 0;
-  bool recording = false;
-  std::vector<std::int64_t> arrivals;  // of the current block, steady-clock nanoseconds
-  std::map<std::string, std::vector<std::int64_t>> gaps;  // case -> round trips so far
+  std::map<std::string, std::vector<double>> blocks;  // case -> each block's µs per call
+  std::map<std::string, long> counted;                // case -> calls in its blocks
 };
 
 Probe& probe() {
@@ -84,36 +90,20 @@ std::int64_t now_ns() {
       .count();
 }
 
-gboolean on_bridge_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*,
-                           gpointer) {
-  auto& p = probe();
-  if (p.recording) p.arrivals.push_back(now_ns());
-  return FALSE;  // the bridge itself answers
-}
-
-// One arrival to the next within a block is one full round trip: answer, page, next request.
-void end_block(Probe& p, const std::string& name) {
-  auto& gaps = p.gaps[name];
-  for (std::size_t i = 1; i < p.arrivals.size(); ++i)
-    gaps.push_back(p.arrivals[i] - p.arrivals[i - 1]);
-  p.arrivals.clear();
-}
-
+// The median and the mean of the blocks' round trips.
 void write_round_trips(Probe& p, const std::string& name) {
-  auto gaps = p.gaps[name];
-  if (gaps.empty()) {
+  auto blocks = p.blocks[name];
+  if (blocks.empty()) {
     p.out << "error no calls recorded for " << name << std::endl;
     return;
   }
-  std::ranges::sort(gaps);
-  auto at = [&](double q) {
-    return static_cast<double>(gaps[static_cast<std::size_t>(q * (gaps.size() - 1))]) / 1000.0;
-  };
-  std::int64_t sum = 0;
-  for (auto g : gaps) sum += g;
-  p.out << "round-trip " << name << " calls " << gaps.size() << " median_us " << at(0.5)
-        << " p90_us " << at(0.9) << " p99_us " << at(0.99) << " mean_us "
-        << static_cast<double>(sum) / 1000.0 / static_cast<double>(gaps.size()) << std::endl;
+  std::ranges::sort(blocks);
+  const auto n = blocks.size();
+  const double median = n % 2 ? blocks[n / 2] : (blocks[n / 2 - 1] + blocks[n / 2]) / 2;
+  double sum = 0;
+  for (auto b : blocks) sum += b;
+  p.out << "round-trip " << name << " calls " << p.counted[name] << " median_us " << median
+        << " mean_us " << sum / static_cast<double>(n) << " blocks " << n << std::endl;
 }
 
 gboolean on_bench_message(WebKitUserContentManager*, JSCValue* value,
@@ -129,12 +119,10 @@ gboolean on_bench_message(WebKitUserContentManager*, JSCValue* value,
     p.out << "first-paint " << now << " fcp_ms " << message.value("at", 0.0) << std::endl;
     answer = p.calls;
   } else if (kind == "start") {
-    p.arrivals.clear();
-    p.recording = true;
     p.out << "start " << name << std::endl;
   } else if (kind == "end") {
-    p.recording = false;
-    end_block(p, name);
+    p.blocks[name].push_back(message.value("at", 0.0));
+    p.counted[name] += message.value("calls", 0L);
     p.out << "end " << name << std::endl;
   } else if (kind == "report") {
     write_round_trips(p, name);
@@ -170,9 +158,6 @@ void add_bench_probe(WebKitUserContentManager* content, const char* bridge_handl
                                                                          nullptr);
   g_signal_connect(content, "script-message-with-reply-received::wrenhaven_bench",
                    G_CALLBACK(on_bench_message), nullptr);
-  const std::string bridge_signal =
-      std::string("script-message-with-reply-received::") + bridge_handler;
-  g_signal_connect(content, bridge_signal.c_str(), G_CALLBACK(on_bridge_message), nullptr);
 }
 
 }  // namespace wh

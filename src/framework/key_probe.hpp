@@ -1,5 +1,6 @@
 #pragma once
-// Measurement hook for the keystroke benchmark, inert unless WRENHAVEN_KEY_PROBE names a file.
+// Measurement hook for the keystroke benchmark, built only with the benchmarks (WH_BUILD_BENCH)
+// and inert unless WRENHAVEN_KEY_PROBE names a file.
 #include <gtk/gtk.h>
 
 namespace wh {

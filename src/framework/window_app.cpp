@@ -332,7 +332,9 @@ WebKitWebView* make_web_view(WindowApp::State& st) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "wrenhaven",
                                                                          nullptr);
+#ifdef WH_BENCH_PROBES
   add_bench_probe(content, "wrenhaven");  // inert unless a benchmark asks
+#endif
   g_signal_connect(content, "script-message-with-reply-received::wrenhaven",
                    G_CALLBACK(on_script_message), &st);
   WebKitUserScript* script =
@@ -393,7 +395,9 @@ void make_window(WindowApp::State& st, const WindowSettings& ws) {
   g_signal_connect(st.window, "focus-in-event", G_CALLBACK(on_focus), &st);
   g_signal_connect(st.window, "window-state-event", G_CALLBACK(on_window_state), &st);
   g_signal_connect(st.window, "destroy", G_CALLBACK(on_destroy), &st);
+#ifdef WH_BENCH_PROBES
   add_key_probe(GTK_WIDGET(st.window));  // inert unless a benchmark asks
+#endif
   if (ws.maximized) gtk_window_maximize(st.window);
   if (ws.fullscreen) gtk_window_fullscreen(st.window);
 }
