@@ -95,7 +95,7 @@ export default function App() {
   const appContainerRef = useRef<HTMLDivElement>(null);
   const panelsRef = useRef<HTMLDivElement>(null);
 
-  const { backendPort, backendPortRef, backendStatus, startBackend } = useBackend();
+  const { backendPort, backendPortRef, backendStatus, startProblem, startBackend } = useBackend();
   const {
     openFiles,
     activeFilePath,
@@ -496,6 +496,7 @@ export default function App() {
         projectName={workspaceName || null}
         theme={theme}
         backendPort={backendPort}
+        backendProblem={backendStatus === 'disconnected' ? startProblem : null}
         onUpdateSessionTitle={handleUpdateSessionTitle}
         onNewSession={(title) => handleNewSession(null, title)}
         providers={settings.providers}
@@ -578,6 +579,7 @@ export default function App() {
         </div>
         <StatusBar
           backendStatus={backendStatus}
+          backendProblem={startProblem}
           model={activeModel?.model || undefined}
           branch={gitStatus.branch}
           ahead={gitStatus.ahead}

@@ -5,7 +5,7 @@ import { INITIAL_APP_SETTINGS, settingsService } from '../services/settingsServi
 import { fakeNativeHost, loggedLines, removeNativeHost } from '../test/fakeNativeHost';
 import { FakeWebSocket } from '../test/fakeWebSocket';
 import type { AppSettings } from '../types/settings';
-import { useBackend } from './useBackend';
+import { PROBE_INTERVAL_MS, useBackend } from './useBackend';
 
 let fetchMock: ReturnType<typeof vi.fn>;
 let modelsUp: boolean;
@@ -42,7 +42,7 @@ afterEach(() => {
 const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
 
 describe('status', () => {
-  it('turns connected when the standing socket opens, and probes every 30 s', async () => {
+  it('follows a back end that goes and comes back within seconds', async () => {
     const { result, unmount } = renderHook(() => useBackend());
     await settle();
     expect(result.current.backendStatus).toBe('connecting');
@@ -52,24 +52,46 @@ describe('status', () => {
     act(() => standing.open());
     expect(result.current.backendStatus).toBe('connected');
     expect(result.current.backendPort).toBeNull();
-
-    // The socket goes; the next probe fails and reports the loss.
-    act(() => standing.close());
+    // While the standing socket is open, probes send nothing.
     await act(() => vi.advanceTimersByTimeAsync(30_000));
+    expect(fetchMock.mock.calls).toHaveLength(1);
+
+    // The back end goes: its socket closes and the probe that follows at once reports it.
+    act(() => standing.close());
+    await settle();
     expect(result.current.backendStatus).toBe('disconnected');
 
-    // A server that comes back is found at the next probe, on 4808.
+    // A server that comes back is found within seconds, on 4808, and watched again.
     modelsUp = true;
-    await act(() => vi.advanceTimersByTimeAsync(30_000));
+    await act(() => vi.advanceTimersByTimeAsync(PROBE_INTERVAL_MS));
+    expect(PROBE_INTERVAL_MS).toBeLessThanOrEqual(5_000);
     expect(result.current.backendStatus).toBe('connected');
     expect(result.current.backendPort).toBe(4808);
     expect(ChatSocketClient.getInstance().getBackendPort()).toBe(4808);
-    expect(FakeWebSocket.instances).toHaveLength(1);
+    expect(FakeWebSocket.instances).toHaveLength(2);
+    const again = FakeWebSocket.last();
+    act(() => again.open());
+    modelsUp = false;
+    act(() => again.close());
+    await settle();
+    expect(result.current.backendStatus).toBe('disconnected');
 
     unmount();
     const calls = fetchMock.mock.calls.length;
     await act(() => vi.advanceTimersByTimeAsync(60_000));
     expect(fetchMock.mock.calls.length).toBe(calls);
+    expect(FakeWebSocket.instances).toHaveLength(2);
+  });
+
+  it('a standing socket that closes while the back end still answers keeps "connected"', async () => {
+    modelsUp = true;
+    const { result } = renderHook(() => useBackend());
+    await settle();
+    act(() => FakeWebSocket.instances[0].open());
+    act(() => FakeWebSocket.instances[0].close());
+    await settle();
+    expect(result.current.backendStatus).toBe('connected');
+    expect(FakeWebSocket.instances).toHaveLength(2);
   });
 
   it('stays connecting while probes fail before any connection', async () => {
@@ -147,10 +169,11 @@ describe('startBackend', () => {
     expect(result.current.backendStatus).toBe('connected');
   });
 
-  it('reports disconnected when the start fails', async () => {
+  it('reports disconnected and why when the start fails, until a back end answers', async () => {
+    const missing = '未找到 wrenhaven 命令或 wrenhaven-cli.jar，请先安装 CLI';
     fakeNativeHost({
       start_backend: () => {
-        throw '未找到 wrenhaven 命令';
+        throw missing;
       },
       write_app_log: () => null,
     });
@@ -159,7 +182,39 @@ describe('startBackend', () => {
       result.current.startBackend(4808, vi.fn(), Promise.resolve(INITIAL_APP_SETTINGS)),
     );
     expect(result.current.backendStatus).toBe('disconnected');
+    expect(result.current.startProblem).toBe(missing);
     expect(result.current.backendPort).toBeNull();
     expect(ChatSocketClient.getInstance().getBackendPort()).toBeNull();
+
+    // The user starts one by hand.
+    modelsUp = true;
+    await act(() => vi.advanceTimersByTimeAsync(PROBE_INTERVAL_MS));
+    expect(result.current.backendStatus).toBe('connected');
+    expect(result.current.startProblem).toBeNull();
+  });
+
+  it('names a start that never became ready', async () => {
+    fakeNativeHost({ start_backend: () => 77, write_app_log: () => null });
+    const { result } = renderHook(() => useBackend());
+    let done!: Promise<void>;
+    act(() => {
+      done = result.current.startBackend(4808, vi.fn(), Promise.resolve(INITIAL_APP_SETTINGS));
+    });
+    await settle();
+    for (const ws of FakeWebSocket.instances) ws.fail();
+    // every readiness attempt is refused at once
+    vi.stubGlobal(
+      'WebSocket',
+      class extends FakeWebSocket {
+        constructor(url: string) {
+          super(url);
+          queueMicrotask(() => this.fail());
+        }
+      },
+    );
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    await act(() => done);
+    expect(result.current.backendStatus).toBe('disconnected');
+    expect(result.current.startProblem).toBe('后端启动超时');
   });
 });

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { DEFAULT_CLI_PORT, backendHttpUrl, backendWsUrl } from '../services/backendAddress';
-import { backendService } from '../services/backendService';
+import { backendService, type StartOutcome } from '../services/backendService';
 import { setBackendPort as setClientPort } from '../services/chatSocket';
 import { fileService } from '../services/fileService';
 import type { ImportedProviders } from '../services/modelImport';
@@ -8,7 +8,9 @@ import { settingsService } from '../services/settingsService';
 import type { ConnectionStatus } from '../types/backend';
 import type { AppSettings } from '../types/settings';
 
-const PROBE_INTERVAL_MS = 30_000;
+// Short, so the status bar follows a back end that goes or comes back within seconds; while
+// the standing socket is open a probe sends nothing.
+export const PROBE_INTERVAL_MS = 3_000;
 
 export type SettingsUpdater = (update: (current: AppSettings) => AppSettings) => void;
 
@@ -58,11 +60,43 @@ export function useBackend() {
   const [backendPort, setBackendPort] = useState<number | null>(null);
   const backendPortRef = useRef<number>(DEFAULT_CLI_PORT);
   const [backendStatus, setBackendStatus] = useState<ConnectionStatus>('connecting');
+  // Why the last start failed, until a back end answers.
+  const [startProblem, setStartProblem] = useState<string | null>(null);
   const statusSocket = useRef<WebSocket | null>(null);
+  const mounted = useRef(false);
+
+  const connected = useCallback(() => {
+    setBackendStatus('connected');
+    setStartProblem(null);
+  }, []);
+
+  const probeRef = useRef<() => Promise<void>>(async () => undefined);
+
+  // The standing socket tells at once when the back end goes: its close probes straight away.
+  const openStatusSocket = useCallback(() => {
+    if (!mounted.current || statusSocket.current) return;
+    let socket: WebSocket;
+    try {
+      socket = new WebSocket(backendWsUrl(DEFAULT_CLI_PORT));
+    } catch {
+      return;
+    }
+    statusSocket.current = socket;
+    let opened = false;
+    socket.onopen = () => {
+      opened = true;
+      connected();
+    };
+    socket.onclose = socket.onerror = () => {
+      if (statusSocket.current !== socket) return;
+      statusSocket.current = null;
+      if (opened) void probeRef.current();
+    };
+  }, [connected]);
 
   const probe = useCallback(async () => {
     if (statusSocket.current?.readyState === WebSocket.OPEN) {
-      setBackendStatus('connected');
+      connected();
       return;
     }
     let ok = false;
@@ -72,40 +106,32 @@ export function useBackend() {
       ok = false;
     }
     if (ok) {
-      setBackendStatus('connected');
+      connected();
       // A port already known stays; the chat follows backendPort below.
       setBackendPort((port) => port ?? DEFAULT_CLI_PORT);
+      openStatusSocket();
     } else {
       setBackendStatus((status) => (status === 'connecting' ? 'connecting' : 'disconnected'));
     }
-  }, []);
+  }, [connected, openStatusSocket]);
+  probeRef.current = probe;
 
   useEffect(() => {
+    mounted.current = true;
     void probe();
-    let socket: WebSocket | null = null;
-    try {
-      socket = new WebSocket(backendWsUrl(DEFAULT_CLI_PORT));
-    } catch {
-      socket = null;
-    }
-    if (socket) {
-      const own = socket;
-      statusSocket.current = own;
-      own.onopen = () => setBackendStatus('connected');
-      own.onclose = own.onerror = () => {
-        if (statusSocket.current === own) statusSocket.current = null;
-      };
-    }
+    openStatusSocket();
     const timer = setInterval(() => void probe(), PROBE_INTERVAL_MS);
     return () => {
+      mounted.current = false;
       clearInterval(timer);
+      const socket = statusSocket.current;
+      statusSocket.current = null;
       if (socket) {
         socket.onopen = socket.onclose = socket.onerror = null;
         socket.close();
       }
-      if (statusSocket.current === socket) statusSocket.current = null;
     };
-  }, [probe]);
+  }, [probe, openStatusSocket]);
 
   useEffect(() => {
     setClientPort(backendPort);
@@ -117,20 +143,22 @@ export function useBackend() {
       settingsLoaded.catch(() => undefined);
       setBackendStatus('connecting');
       void fileService.writeLog('Starting backend on port ' + port);
-      let started: number | null = null;
+      let outcome: StartOutcome;
       try {
-        started = await backendService.start('', port);
-      } catch {
-        started = null;
+        outcome = await backendService.startWithReason('', port);
+      } catch (error) {
+        outcome = { port: null, problem: error instanceof Error ? error.message : String(error) };
       }
+      const started = outcome.port;
       if (started === null) {
         setBackendPort(null);
         setBackendStatus('disconnected');
+        setStartProblem(outcome.problem);
         return;
       }
       backendPortRef.current = started;
       setBackendPort(started);
-      setBackendStatus('connected');
+      connected();
       setClientPort(started);
       // The back end is up whatever the import gives; its failures are only logged.
       try {
@@ -139,8 +167,8 @@ export function useBackend() {
         console.error('[backendService] 导入模型失败:', error);
       }
     },
-    [],
+    [connected],
   );
 
-  return { backendPort, backendPortRef, backendStatus, startBackend };
+  return { backendPort, backendPortRef, backendStatus, startProblem, startBackend };
 }

@@ -81,12 +81,28 @@ async function showMessage(text: string): Promise<void> {
   }
 }
 
+// A start's result: the port that answers, or null and why (null when there is nothing to say).
+export interface StartOutcome {
+  port: number | null;
+  problem: string | null;
+}
+
+export const START_TIMEOUT_TEXT = '后端启动超时';
+
 export const backendService = {
   // The started port once the back end answers, else null. Never rejects.
   async start(workspacePath: string, port: number = DEFAULT_CLI_PORT): Promise<number | null> {
+    return (await backendService.startWithReason(workspacePath, port)).port;
+  },
+
+  // The start, keeping why it failed so the page can show it where the user looks.
+  async startWithReason(
+    workspacePath: string,
+    port: number = DEFAULT_CLI_PORT,
+  ): Promise<StartOutcome> {
     if (!isNativeHost()) {
       console.warn('[backendService] 不在桌面应用中运行，无法启动后端');
-      return null;
+      return { port: null, problem: null };
     }
     try {
       await fileService.writeLog(
@@ -101,15 +117,15 @@ export const backendService = {
       await fileService.writeLog('start failed: ' + text);
       if (isBusyPortMessage(text)) void showMessage(text);
       console.warn('[backendService] 后端启动失败:', error);
-      return null;
+      return { port: null, problem: text };
     }
     if (await waitForReady(port)) {
       await fileService.writeLog('backend ready on port ' + port);
-      return port;
+      return { port, problem: null };
     }
     await fileService.writeLog('waitForReady timeout');
     console.error('[backendService] 后端启动超时');
-    return null;
+    return { port: null, problem: START_TIMEOUT_TEXT };
   },
 
   async stop(): Promise<void> {

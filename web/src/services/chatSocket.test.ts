@@ -159,11 +159,32 @@ describe('sendMessage', () => {
     await expect(sent).rejects.toThrow(message);
   });
 
-  it('forgets the socket when the server closes it', async () => {
-    const ws = await send({ input: 'q', model: 'm', agent: 'default' });
+  it('forgets the socket when the server closes it, and tells only then', async () => {
+    const lost = vi.fn();
+    const sent = client.sendMessage({ input: 'q', model: 'm', agent: 'default' }, lost);
+    const ws = FakeWebSocket.last();
+    ws.open();
+    await sent;
     ws.close();
     await flush();
     expect(client.activeWs).toBeNull();
+    expect(lost).toHaveBeenCalledTimes(1);
+
+    // Closed by the page: "[DONE]", cancel, a new send.
+    for (const end of [
+      (s: FakeWebSocket) => s.receive('[DONE]'),
+      () => client.cancel(),
+      () => void client.sendMessage({ input: 'next', model: 'm', agent: 'default' }),
+    ]) {
+      const own = vi.fn();
+      const next = client.sendMessage({ input: 'q', model: 'm', agent: 'default' }, own);
+      const socket = FakeWebSocket.last();
+      socket.open();
+      await next;
+      end(socket);
+      expect(socket.readyState).toBe(FakeWebSocket.CLOSED);
+      expect(own).not.toHaveBeenCalled();
+    }
   });
 });
 

@@ -79,7 +79,9 @@ export class ChatSocketClient {
     });
   }
 
-  async sendMessage(request: OutgoingChatRequest): Promise<void> {
+  // `onLost` runs when the server side closes the socket; a socket the page closes itself
+  // ("[DONE]", a new send, cancel) never calls it.
+  async sendMessage(request: OutgoingChatRequest, onLost?: () => void): Promise<void> {
     this.closeActive();
     const generation = this.generation;
     const { sessionId, ...frame } = request;
@@ -99,7 +101,10 @@ export class ChatSocketClient {
     this.activeWs = ws;
     ws.onmessage = (event: MessageEvent) => this.handleFrame(ws, event.data);
     ws.onclose = () => {
-      if (this.activeWs === ws) this.activeWs = null;
+      if (this.activeWs !== ws) return;
+      this.activeWs = null;
+      console.warn('[WS] Closed by the server');
+      onLost?.();
     };
     ws.onerror = (event) => console.error('[WS] Socket error', event);
     ws.send(JSON.stringify(frame));

@@ -6,6 +6,7 @@ import { fakeNativeHost, removeNativeHost } from '../../test/fakeNativeHost';
 import type { FileNode } from '../../types/fileTree';
 import type { Provider } from '../../types/settings';
 import { ChatInput, type ChatInputProps } from './ChatInput';
+import { LARGE_PASTE_CHARS } from './attachments';
 
 // Typing through user events is slow on a loaded machine.
 vi.setConfig({ testTimeout: 30_000 });
@@ -282,6 +283,27 @@ describe('ChatInput attachments and extras', () => {
     const [attachment] = onSend.mock.calls[0][1].attachments;
     expect(attachment).toMatchObject({ name: 'pasted-image.png', type: 'image' });
     expect(attachment.content).toBe('data:image/png;base64,iVBORw==');
+  });
+
+  it('attaches a paste too long for the text box as pasted-text.txt', async () => {
+    const { onSend, user, box } = setup();
+    const long = 'log line /a #b @c\n'.repeat(2_000);
+    expect(long.length).toBeGreaterThan(LARGE_PASTE_CHARS);
+    await user.click(box);
+    await user.paste(long);
+    expect(box.value).toBe('');
+    expect(screen.getByText('pasted-text.txt')).toBeInTheDocument();
+    // at the limit it still goes into the box
+    const fits = 'x'.repeat(LARGE_PASTE_CHARS);
+    await user.paste(fits);
+    expect(box.value).toBe(fits);
+    await user.clear(box);
+    await user.type(box, '看看这个日志{Enter}');
+    const [text, sent] = onSend.mock.calls[0];
+    expect(text).toBe('看看这个日志');
+    expect(sent.attachments).toEqual([
+      expect.objectContaining({ name: 'pasted-text.txt', type: 'text', content: long }),
+    ]);
   });
 
   it('attaches a picked file once however often it is picked', async () => {

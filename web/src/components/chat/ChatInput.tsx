@@ -14,7 +14,13 @@ import type { ChatModeKey, ContextTag, InputAttachment, SendOptions } from '../.
 import type { Provider } from '../../types/settings';
 import { Icon } from '../shared/Icon';
 import { AttachmentPreview } from './AttachmentPreview';
-import { pastedFile, readPastedFile, readPickedFiles, removeContextTag } from './attachments';
+import {
+  largePastedText,
+  pastedFile,
+  readPastedFile,
+  readPickedFiles,
+  removeContextTag,
+} from './attachments';
 import { AutocompleteList } from './AutocompleteList';
 import { DEFAULT_AGENT } from './chatPresets';
 import { ContextTags } from './ContextTags';
@@ -204,7 +210,13 @@ export function ChatInput({
 
   const onPaste = (event: ClipboardEvent<HTMLTextAreaElement>) => {
     const file = pastedFile(event.clipboardData);
-    if (!file) return;
+    if (!file) {
+      const large = largePastedText(event.clipboardData);
+      if (!large) return;
+      event.preventDefault();
+      setAttachments((held) => [...held, large]);
+      return;
+    }
     event.preventDefault();
     readPastedFile(file).then(
       (attachment) => setAttachments((held) => [...held, attachment]),

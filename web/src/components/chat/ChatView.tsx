@@ -15,6 +15,8 @@ export interface ChatViewProps {
   projectName?: string | null;
   theme: ChatTheme;
   backendPort?: number | null;
+  // why the back end could not be started, for the note on a failed request
+  backendProblem?: string | null;
   onUpdateSessionTitle?: (id: string, title: string) => Promise<string | undefined> | unknown;
   onNewSession?: (title: string) => string;
   providers?: Provider[];
@@ -36,6 +38,7 @@ export function ChatView({
   projectName,
   theme,
   backendPort,
+  backendProblem,
   onUpdateSessionTitle,
   onNewSession,
   providers,
@@ -54,6 +57,7 @@ export function ChatView({
     onNewSession,
     onUpdateSessionTitle,
     onActiveProviderChange,
+    backendProblem,
     scrollToBottom: () => list.current?.scrollToBottom(),
   });
   const empty = flow.messages.length === 0 && !flow.isLoading;

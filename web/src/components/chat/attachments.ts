@@ -4,6 +4,11 @@ import { lastPathName } from '../../services/treeNode';
 import type { ContextTag, InputAttachment } from '../../types/chat';
 
 export const PASTED_IMAGE_NAME = 'pasted-image.png';
+export const PASTED_TEXT_NAME = 'pasted-text.txt';
+// The web view lays out a text box's whole text at every change, about 1.5 to 4 ms per 1,000
+// characters: a longer paste would hold the page for longer than a frame at each keystroke, so
+// it is attached as a text file instead of going into the box.
+export const LARGE_PASTE_CHARS = 20_000;
 
 export function attachmentId(kind: 'img' | 'file'): string {
   return kind + '-' + Date.now() + '-' + Math.random().toString(36).slice(2, 6).padEnd(4, '0');
@@ -60,6 +65,13 @@ export async function readPastedFile(file: File): Promise<InputAttachment> {
   }
   const content = await readAs(file, 'text');
   return { id: attachmentId('file'), name: file.name, type: 'text', content };
+}
+
+// A pasted text too long for the text box, as a text attachment; null for any other paste.
+export function largePastedText(data: DataTransfer | null): InputAttachment | null {
+  const text = data?.getData('text/plain') ?? '';
+  if (text.length <= LARGE_PASTE_CHARS) return null;
+  return { id: attachmentId('file'), name: PASTED_TEXT_NAME, type: 'text', content: text };
 }
 
 // The file a paste attaches, or null when the paste goes into the text as usual.

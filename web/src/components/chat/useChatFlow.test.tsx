@@ -8,7 +8,7 @@ import { FakeWebSocket } from '../../test/fakeWebSocket';
 import { freshDatabase } from '../../test/freshDatabase';
 import type { SendOptions } from '../../types/chat';
 import type { Provider } from '../../types/settings';
-import { useChatFlow } from './useChatFlow';
+import { LOST_TEXT, TIMEOUT_TEXT, useChatFlow } from './useChatFlow';
 
 // Each test runs many database round trips; on a loaded machine they need more than 5 s.
 vi.setConfig({ testTimeout: 30_000 });
@@ -71,7 +71,7 @@ afterEach(() => {
 });
 
 // The chat view's flow wired to the real conversation list, as the page root wires them.
-function mountChat(workspacePath: string | null = null) {
+function mountChat(workspacePath: string | null = null, backendProblem: string | null = null) {
   const onActiveProviderChange = vi.fn();
   const hook = renderHook(() => {
     const sessions = useSessions();
@@ -82,6 +82,7 @@ function mountChat(workspacePath: string | null = null) {
       onNewSession: (title) => sessions.handleNewSession(undefined, title),
       onUpdateSessionTitle: sessions.handleUpdateSessionTitle,
       onActiveProviderChange,
+      backendProblem,
     });
     return { sessions, flow };
   });
@@ -203,23 +204,32 @@ describe('the first message of a new conversation', () => {
     expect(await listConversations()).toHaveLength(1);
   });
 
-  it('stores the error of a refused connection under the stored id', async () => {
-    const { result } = mountChat();
-    await settle();
-    act(() => void result.current.flow.send('你好', options()));
-    await socketCount(1);
-    act(() => FakeWebSocket.last().fail());
-    await settle();
-    expect(shown(result)).toEqual([
-      ['USER', '你好'],
-      ['ERROR', '请求失败: WebSocket connection failed'],
-    ]);
-    expect(result.current.flow.isLoading).toBe(false);
-    expect(await rows('1')).toEqual([
-      ['USER', [{ type: 'TEXT', text: '你好' }]],
-      ['ERROR', [{ type: 'ERROR', text: '请求失败: WebSocket connection failed' }]],
-    ]);
-  });
+  it.each([
+    [null, '请求失败: WebSocket connection failed'],
+    [
+      '未找到 wrenhaven 命令或 wrenhaven-cli.jar，请先安装 CLI',
+      '请求失败: WebSocket connection failed\n后端未能启动: 未找到 wrenhaven 命令或 wrenhaven-cli.jar，请先安装 CLI',
+    ],
+  ])(
+    'stores the error of a refused connection under the stored id (start failure %s)',
+    async (problem, text) => {
+      const { result } = mountChat(null, problem);
+      await settle();
+      act(() => void result.current.flow.send('你好', options()));
+      await socketCount(1);
+      act(() => FakeWebSocket.last().fail());
+      await settle();
+      expect(shown(result)).toEqual([
+        ['USER', '你好'],
+        ['ERROR', text],
+      ]);
+      expect(result.current.flow.isLoading).toBe(false);
+      expect(await rows('1')).toEqual([
+        ['USER', [{ type: 'TEXT', text: '你好' }]],
+        ['ERROR', [{ type: 'ERROR', text }]],
+      ]);
+    },
+  );
 });
 
 async function storedConversation(title = '旧会话') {
@@ -288,6 +298,74 @@ describe('ends of an answer', () => {
     expect((await rows(id)).map(([role]) => role)).toEqual(['USER']);
   });
 
+  it('a socket closed by the server before "done" shows the error and stores what arrived', async () => {
+    const id = await storedConversation();
+    const { result } = await chatIn(id);
+    act(() => void result.current.flow.send('问', options()));
+    const ws = await openedSocket();
+    frame(ws, { type: 'THINK', text: '想' });
+    act(() => {
+      ws.receive(JSON.stringify({ type: 'TEXT', text: '写到一半' }));
+      // gone before the animation frame drew the last chunk
+      ws.close();
+    });
+    await settle();
+    expect(result.current.flow.isLoading).toBe(false);
+    expect(shown(result)).toEqual([
+      ['USER', '问'],
+      ['ASSISTANT', '想|写到一半'],
+      ['ERROR', LOST_TEXT],
+    ]);
+    expect(await rows(id)).toEqual([
+      ['USER', [{ type: 'TEXT', text: '问' }]],
+      [
+        'ASSISTANT',
+        {
+          items: [
+            { type: 'THINK', text: '想' },
+            { type: 'TEXT', text: '写到一半' },
+          ],
+          metadata: {},
+        },
+      ],
+      ['ERROR', [{ type: 'ERROR', text: LOST_TEXT }]],
+    ]);
+    expect(vi.getTimerCount()).toBe(0);
+
+    // Reopened, it reads the same.
+    const other = await storedConversation('别的');
+    act(() => result.current.sessions.setCurrentSessionId(other));
+    await settle();
+    act(() => result.current.sessions.setCurrentSessionId(id));
+    await settle();
+    expect(shown(result)).toEqual([
+      ['USER', '问'],
+      ['ASSISTANT', '想|写到一半'],
+      ['ERROR', LOST_TEXT],
+    ]);
+  });
+
+  it('a close after "done" or an error frame adds nothing', async () => {
+    const id = await storedConversation();
+    const { result } = await chatIn(id);
+    for (const end of [{ type: 'done' }, { type: 'error', text: '模型调用失败' }]) {
+      act(() => void result.current.flow.send('问', options()));
+      const ws = await openedSocket(FakeWebSocket.instances.length + 1);
+      frame(ws, { type: 'TEXT', text: '答' });
+      frame(ws, end);
+      act(() => ws.close());
+      await settle();
+    }
+    expect(shown(result).map(([role]) => role)).toEqual([
+      'USER',
+      'ASSISTANT',
+      'USER',
+      'ASSISTANT',
+      'ERROR',
+    ]);
+    expect((await rows(id)).map(([role]) => role)).toEqual(['USER', 'ASSISTANT', 'USER']);
+  });
+
   it('120 s without a counted frame ends loading; the stream may still finish and is stored', async () => {
     const id = await storedConversation();
     const { result } = await chatIn(id);
@@ -302,12 +380,18 @@ describe('ends of an answer', () => {
     await act(() => vi.advanceTimersByTimeAsync(20_000));
     expect(result.current.flow.isLoading).toBe(false);
     expect(console.warn).toHaveBeenCalledWith('[ChatView] Loading timeout (120s), auto-stopping');
+    expect(shown(result)).toEqual([
+      ['USER', '问'],
+      ['ASSISTANT', '慢'],
+      ['ERROR', TIMEOUT_TEXT],
+    ]);
     expect(ws.readyState).toBe(FakeWebSocket.OPEN);
     frame(ws, { type: 'TEXT', text: '答' });
     frame(ws, { type: 'done' });
     await settle();
     expect(shown(result)).toEqual([
       ['USER', '问'],
+      ['ERROR', TIMEOUT_TEXT],
       ['ASSISTANT', '慢答'],
     ]);
     expect((await rows(id)).map(([role]) => role)).toEqual(['USER', 'ASSISTANT']);

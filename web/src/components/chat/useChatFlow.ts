@@ -34,6 +34,8 @@ import {
 } from './streamBuffers';
 
 export const INACTIVITY_MS = 120_000;
+export const LOST_TEXT = '请求失败: 与后端的连接已断开，回答未完成';
+export const TIMEOUT_TEXT = '等待超时: 120 秒内没有收到后端的回复';
 
 export interface ChatFlowOptions {
   currentConversation: CurrentConversation;
@@ -43,6 +45,8 @@ export interface ChatFlowOptions {
   onUpdateSessionTitle?: (id: string, title: string) => Promise<string | undefined> | unknown;
   onActiveProviderChange?: (choiceId: string) => void;
   scrollToBottom?: () => void;
+  // Why the back end could not be started, while that holds: a failed request names it.
+  backendProblem?: string | null;
 }
 
 // One exchange: the request, the answer it streams and its inactivity timer.
@@ -55,6 +59,8 @@ interface Exchange {
   // The live message is drawn at most once per animation frame, however fast frames arrive.
   paint: number | null;
   awaiting: boolean;
+  // An "error" frame ended the answer: a later close of its socket says nothing new.
+  ended: boolean;
   release: () => void;
 }
 
@@ -62,6 +68,10 @@ const NOT_SHOWN = Symbol('not shown');
 
 function errorText(error: unknown): string {
   return error instanceof Error ? error.message : '未知错误';
+}
+
+function withProblem(text: string, problem: string | null | undefined): string {
+  return problem ? text + '\n后端未能启动: ' + problem : text;
 }
 
 // The conversation as the chat view runs it: sending, streaming, stopping and loading the
@@ -91,6 +101,12 @@ export function useChatFlow(options: ChatFlowOptions) {
     if (isShown(conversationId)) setMessages((list) => [...list, message]);
   };
 
+  const appendError = (conversationId: string, text: string): ContentItem[] => {
+    const contents: ContentItem[] = [{ type: 'ERROR', text }];
+    append(conversationId, { id: nextId(), role: 'ERROR', timestamp: localTimeOfDay(), contents });
+    return contents;
+  };
+
   const stopTimer = (ex: Exchange) => {
     if (ex.timer !== null) clearTimeout(ex.timer);
     ex.timer = null;
@@ -109,6 +125,8 @@ export function useChatFlow(options: ChatFlowOptions) {
       console.warn('[ChatView] Loading timeout (120s), auto-stopping');
       ex.awaiting = false;
       setLoadingFor(null);
+      // Shown only: the answer may still arrive and be stored after it.
+      appendError(ex.conversationId, TIMEOUT_TEXT);
     }, INACTIVITY_MS);
   };
 
@@ -202,12 +220,8 @@ export function useChatFlow(options: ChatFlowOptions) {
       case 'error':
         paintNow(ex);
         settle(ex);
-        append(ex.conversationId, {
-          id: nextId(),
-          role: 'ERROR',
-          timestamp: localTimeOfDay(),
-          contents: [{ type: 'ERROR', text: frame.text || '未知错误' }],
-        });
+        ex.ended = true;
+        appendError(ex.conversationId, frame.text || '未知错误');
         return;
       case 'foreign':
         return;
@@ -238,6 +252,30 @@ export function useChatFlow(options: ChatFlowOptions) {
     client.registerCallback((frame) => frameHandler.current(frame));
     return () => client.unregisterCallback();
   }, []);
+
+  // The server closed the socket before the answer ended: what arrived is kept and stored as
+  // it stands, followed by the error, so the conversation reads the same when opened again.
+  const onLost = (ex: Exchange) => {
+    if (exchange.current !== ex || ex.ended) return;
+    paintNow(ex);
+    const items = buildItems(ex.buffers);
+    const workspacePath = opts.current.workspacePath;
+    const conversationId = ex.conversationId;
+    let stored: Promise<unknown> = Promise.resolve();
+    if (items.length > 0) {
+      showLive(ex, liveMessage(ex, shownItems(items)), true);
+      stored = store(conversationId, 'ASSISTANT', assistantContents(items, {}), workspacePath);
+    }
+    const failure = appendError(
+      conversationId,
+      withProblem(LOST_TEXT, opts.current.backendProblem),
+    );
+    ex.buffers = EMPTY_BUFFERS;
+    finish(ex);
+    stored
+      .then(() => store(conversationId, 'ERROR', itemsContents(failure), workspacePath))
+      .catch((error) => console.error('Failed to save message:', error));
+  };
 
   // A new exchange replaces the running one; its partial answer stays where it is.
   const replaceRunning = () => {
@@ -276,6 +314,7 @@ export function useChatFlow(options: ChatFlowOptions) {
         timer: null,
         paint: null,
         awaiting: true,
+        ended: false,
         release: () => undefined,
       };
       exchange.current = ex;
@@ -325,24 +364,24 @@ export function useChatFlow(options: ChatFlowOptions) {
 
         const cwd = opts.current.workspacePath;
         const attachments = requestAttachments(sendOptions.attachments);
-        await ChatSocketClient.getInstance().sendMessage({
-          input,
-          model,
-          agent: sendOptions.agent,
-          ...(cwd ? { cwd } : {}),
-          ...(attachments ? { attachments } : {}),
-          sessionId: ex.conversationId,
-        });
+        await ChatSocketClient.getInstance().sendMessage(
+          {
+            input,
+            model,
+            agent: sendOptions.agent,
+            ...(cwd ? { cwd } : {}),
+            ...(attachments ? { attachments } : {}),
+            sessionId: ex.conversationId,
+          },
+          () => onLost(ex),
+        );
       } catch (error) {
         if (!current()) return;
         console.error('Failed to send message:', error);
-        const failure: ContentItem[] = [{ type: 'ERROR', text: '请求失败: ' + errorText(error) }];
-        append(ex.conversationId, {
-          id: nextId(),
-          role: 'ERROR',
-          timestamp: localTimeOfDay(),
-          contents: failure,
-        });
+        const failure = appendError(
+          ex.conversationId,
+          withProblem('请求失败: ' + errorText(error), opts.current.backendProblem),
+        );
         finish(ex);
         store(ex.conversationId, 'ERROR', itemsContents(failure), workspacePath).catch((e) =>
           console.error('Failed to save message:', e),

@@ -4,6 +4,8 @@ import { startWindowDrag } from './windowDrag';
 
 export interface StatusBarProps {
   backendStatus?: ConnectionStatus;
+  // why the back end could not be started, shown with the failed connection
+  backendProblem?: string | null;
   model?: string;
   branch?: string;
   ahead?: number;
@@ -30,6 +32,7 @@ export function branchTooltip(branch: string, ahead: number, behind: number): st
 
 export function StatusBar({
   backendStatus = 'disconnected',
+  backendProblem,
   model,
   branch,
   ahead = 0,
@@ -41,14 +44,14 @@ export function StatusBar({
   hasUnsavedChanges = false,
 }: StatusBarProps) {
   const connection = CONNECTION[backendStatus] ?? CONNECTION.disconnected;
+  const tooltip =
+    backendStatus === 'disconnected' && backendProblem
+      ? connection.tooltip + ': ' + backendProblem
+      : connection.tooltip;
   return (
     <div className="status-bar" onMouseDown={startWindowDrag}>
       <div className="status-bar-left" data-no-drag>
-        <span
-          className="status-item status-connection"
-          title={connection.tooltip}
-          data-status={backendStatus}
-        >
+        <span className="status-item status-connection" title={tooltip} data-status={backendStatus}>
           <span className={`status-dot ${backendStatus}`} />
           <span className="status-text">{connection.label}</span>
         </span>
