@@ -7,13 +7,14 @@
 #include <functional>
 #include <memory>
 
+#include "command/dispatch.hpp"
+#include "command/off_loop.hpp"
 #include "framework/window_app.hpp"
+#include "platform/app_log.hpp"
 #include "platform/big_stack_thread.hpp"
 #include "platform/exe_path.hpp"
-#include "shell/app_context.hpp"
-#include "shell/app_log.hpp"
-#include "shell/dispatch.hpp"
-#include "shell/off_loop.hpp"
+#include "shell/command_table.hpp"
+#include "shell/create_app_context.hpp"
 #include "shell/window_event.hpp"
 
 namespace wh {

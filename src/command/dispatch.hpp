@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/command.hpp"
+#include "command/command.hpp"
 
 namespace wh {
 
@@ -31,9 +31,6 @@ class CommandTable {
  private:
   std::vector<CommandEntry> entries_;  // sorted by name
 };
-
-// The table of every command this build offers.
-const CommandTable& command_table();
 
 // Runs the named command if it is one of the table's and settles the request; false leaves an
 // unknown name to the bridge, which rejects it as not found.
