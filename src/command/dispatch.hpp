@@ -3,13 +3,10 @@
 #include <span>
 #include <string_view>
 
+#include "command/bridge_types.hpp"
 #include "command/command.hpp"
 
 namespace wh {
-
-// Appends bytes to the descriptor; how many, or the error that rejects the call (the same type
-// as the framework's).
-using Base64Fill = std::function<std::expected<std::size_t, std::string>(int fd)>;
 
 // How the bridge settles one request.
 struct Responder {

@@ -33,24 +33,6 @@ bool automation_requested(int argc, char** argv) {
   return false;
 }
 
-WindowEvent shell_event(FrameworkWindowEvent event) {
-  switch (event) {
-    case FrameworkWindowEvent::CloseRequested:
-      return WindowEvent::CloseRequested;
-    case FrameworkWindowEvent::Resized:
-      return WindowEvent::Resized;
-    case FrameworkWindowEvent::Moved:
-      return WindowEvent::Moved;
-    case FrameworkWindowEvent::Focused:
-      return WindowEvent::Focused;
-    case FrameworkWindowEvent::ScaleChanged:
-      return WindowEvent::ScaleChanged;
-    case FrameworkWindowEvent::Destroyed:
-      return WindowEvent::Destroyed;
-  }
-  return WindowEvent::Destroyed;
-}
-
 // A task for the event loop, from any thread. Idle priority, like the event flush: input and
 // redraw go first.
 void post_to_loop(std::function<void()> task) {
@@ -101,8 +83,7 @@ int run(int argc, char** argv) {
         command_table(), call,
         Responder{reply.resolve, reply.reject, reply.resolve_json_text, reply.resolve_base64_of});
   });
-  app.set_window_event_handler(
-      [](FrameworkWindowEvent event) { handle_window_event(shell_event(event)); });
+  app.set_window_event_handler(handle_window_event);
   app.set_log_handler([](const std::string& message) { app_log(message); });
 
   auto context = run_on_thread_with_stack<AppContext>(
