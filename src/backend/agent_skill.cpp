@@ -7,8 +7,8 @@
 #include "backend/path_exists.hpp"
 #include "backend/profile_path.hpp"
 #include "platform/os_error.hpp"
+#include "platform/text_file.hpp"
 #include "platform/utf8.hpp"
-#include "shell/log_commands.hpp"
 
 namespace wh {
 namespace fs = std::filesystem;

@@ -1,9 +1,9 @@
 #include <cstdlib>
 
 #include "backend/supervision.hpp"
+#include "platform/app_log.hpp"
 #include "platform/exe_path.hpp"
 #include "platform/profile_dir.hpp"
-#include "shell/app_log.hpp"
 
 namespace wh {
 

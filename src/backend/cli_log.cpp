@@ -1,6 +1,6 @@
 #include "backend/supervision.hpp"
 #include "platform/exe_path.hpp"
-#include "shell/log_commands.hpp"
+#include "platform/text_file.hpp"
 
 namespace wh {
 

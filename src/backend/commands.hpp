@@ -2,7 +2,7 @@
 // The back-end subsystem's commands and its part of the window-close handler.
 #include <vector>
 
-#include "shell/command.hpp"
+#include "command/command.hpp"
 
 namespace wh {
 // start_backend, stop_backend, backend_status, read_cli_log

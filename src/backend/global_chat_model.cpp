@@ -3,8 +3,8 @@
 #include "backend/key_line.hpp"
 #include "backend/path_exists.hpp"
 #include "backend/profile_path.hpp"
+#include "platform/text_file.hpp"
 #include "platform/text_rules.hpp"
-#include "shell/log_commands.hpp"
 
 namespace wh {
 namespace {

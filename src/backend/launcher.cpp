@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/app_log.hpp"
 #include "platform/os_error.hpp"
 #include "platform/process.hpp"
 #include "platform/utf8.hpp"
-#include "shell/app_log.hpp"
 
 namespace wh {
 namespace {

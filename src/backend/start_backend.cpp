@@ -5,10 +5,10 @@
 #include "backend/launcher.hpp"
 #include "backend/port_check.hpp"
 #include "backend/supervision.hpp"
+#include "platform/app_log.hpp"
 #include "platform/os_error.hpp"
 #include "platform/unique_fd.hpp"
 #include "platform/utf8.hpp"
-#include "shell/app_log.hpp"
 
 namespace wh {
 namespace {

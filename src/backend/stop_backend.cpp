@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shell/app_log.hpp"
+#include "platform/app_log.hpp"
 
 namespace wh {
 

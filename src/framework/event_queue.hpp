@@ -15,11 +15,9 @@
 #include <string>
 #include <string_view>
 
-namespace wh {
+#include "command/bridge_types.hpp"
 
-// Set by a sender that no longer wants its events: those still queued are dropped when they
-// would be delivered. Null for events that always go.
-using EventWithdrawn = std::shared_ptr<const std::atomic<bool>>;
+namespace wh {
 
 struct TextEvent {
   std::string name, text;

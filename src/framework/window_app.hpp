@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "command/bridge_types.hpp"
 #include "framework/app_context.hpp"
 #include "framework/event_queue.hpp"
 #include "platform/json.hpp"
@@ -18,9 +19,6 @@ struct InvokeRequest {
   Json args;
   bool bytes_payload = false;
 };
-
-// Appends bytes to the descriptor; how many, or the error that rejects the call.
-using Base64Fill = std::function<std::expected<std::size_t, std::string>(int fd)>;
 
 // Settles one request; either function may be called once, on the main thread, now or later.
 // The value is taken by value so that a large text moves on instead of being copied.

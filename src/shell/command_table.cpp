@@ -1,5 +1,6 @@
+#include "shell/command_table.hpp"
+
 #include "backend/commands.hpp"
-#include "shell/dispatch.hpp"
 #include "shell/log_commands.hpp"
 #include "workspace/commands.hpp"
 

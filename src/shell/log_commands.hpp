@@ -13,9 +13,4 @@ std::expected<std::string, std::string> read_desktop_log();
 std::expected<std::string, std::string> read_log_tail(const std::filesystem::path& path);
 // Logs "[frontend] " + message.
 void write_app_log(std::string_view message);
-
-// Lines split by the text rules, the last `count` kept and joined by LF.
-std::string last_lines(std::string_view text, std::size_t count);
-// The whole file as text; invalid UTF-8 is an error.
-std::expected<std::string, std::string> read_text_file(const std::filesystem::path& path);
 }  // namespace wh

@@ -7,13 +7,14 @@
 #include <functional>
 #include <memory>
 
+#include "command/dispatch.hpp"
+#include "command/off_loop.hpp"
 #include "framework/window_app.hpp"
+#include "platform/app_log.hpp"
 #include "platform/big_stack_thread.hpp"
 #include "platform/exe_path.hpp"
-#include "shell/app_context.hpp"
-#include "shell/app_log.hpp"
-#include "shell/dispatch.hpp"
-#include "shell/off_loop.hpp"
+#include "shell/command_table.hpp"
+#include "shell/create_app_context.hpp"
 #include "shell/window_event.hpp"
 
 namespace wh {
@@ -30,24 +31,6 @@ bool automation_requested(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) return true;
   return false;
-}
-
-WindowEvent shell_event(FrameworkWindowEvent event) {
-  switch (event) {
-    case FrameworkWindowEvent::CloseRequested:
-      return WindowEvent::CloseRequested;
-    case FrameworkWindowEvent::Resized:
-      return WindowEvent::Resized;
-    case FrameworkWindowEvent::Moved:
-      return WindowEvent::Moved;
-    case FrameworkWindowEvent::Focused:
-      return WindowEvent::Focused;
-    case FrameworkWindowEvent::ScaleChanged:
-      return WindowEvent::ScaleChanged;
-    case FrameworkWindowEvent::Destroyed:
-      return WindowEvent::Destroyed;
-  }
-  return WindowEvent::Destroyed;
 }
 
 // A task for the event loop, from any thread. Idle priority, like the event flush: input and
@@ -100,8 +83,7 @@ int run(int argc, char** argv) {
         command_table(), call,
         Responder{reply.resolve, reply.reject, reply.resolve_json_text, reply.resolve_base64_of});
   });
-  app.set_window_event_handler(
-      [](FrameworkWindowEvent event) { handle_window_event(shell_event(event)); });
+  app.set_window_event_handler(handle_window_event);
   app.set_log_handler([](const std::string& message) { app_log(message); });
 
   auto context = run_on_thread_with_stack<AppContext>(

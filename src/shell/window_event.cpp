@@ -4,8 +4,8 @@
 #include "workspace/commands.hpp"
 
 namespace wh {
-void handle_window_event(WindowEvent event) {
-  if (event != WindowEvent::CloseRequested) return;
+void handle_window_event(FrameworkWindowEvent event) {
+  if (event != FrameworkWindowEvent::CloseRequested) return;
   stop_backend_on_close();
   close_terminal_on_close();
 }

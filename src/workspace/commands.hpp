@@ -2,7 +2,7 @@
 // The workspace subsystem's commands and its part of the window-close handler.
 #include <vector>
 
-#include "shell/command.hpp"
+#include "command/command.hpp"
 
 namespace wh {
 // The fourteen file and folder commands, and the folder watch's poll.

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "command/command.hpp"
 #include "platform/guarded.hpp"
 #include "platform/pty.hpp"
-#include "shell/command.hpp"
 #include "workspace/terminal_input.hpp"
 
 namespace wh {

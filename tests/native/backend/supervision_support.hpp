@@ -21,10 +21,10 @@
 
 #include "backend/commands.hpp"
 #include "backend/supervision.hpp"
+#include "platform/app_log.hpp"
 #include "platform/process.hpp"
 #include "platform/text_rules.hpp"
 #include "platform/unique_fd.hpp"
-#include "shell/app_log.hpp"
 #include "support/temp_dir.hpp"
 
 namespace wh::test {

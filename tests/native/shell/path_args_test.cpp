@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "shell/dispatch.hpp"
+#include "shell/command_table.hpp"
 #include "support/temp_dir.hpp"
 
 namespace wh {

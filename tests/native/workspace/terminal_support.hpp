@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/command.hpp"
+#include "command/command.hpp"
 
 namespace wh::test {
 

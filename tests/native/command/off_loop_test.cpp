@@ -8,8 +8,8 @@
 #include <optional>
 #include <thread>
 
-#include "shell/dispatch.hpp"
-#include "shell/off_loop.hpp"
+#include "command/dispatch.hpp"
+#include "command/off_loop.hpp"
 
 namespace wh {
 namespace {

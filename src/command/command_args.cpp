@@ -1,4 +1,4 @@
-#include "shell/command.hpp"
+#include "command/command.hpp"
 
 namespace wh {
 namespace {

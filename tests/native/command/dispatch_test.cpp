@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/dispatch.hpp"
+#include "command/dispatch.hpp"
 
 namespace wh {
 namespace {
@@ -142,13 +142,6 @@ TEST(Dispatch, BytesPayloadRejectsFirstArgument) {
             "invalid args `rows` for command `two`: command two expected a value for key rows but "
             "the call used a bytes payload");
   EXPECT_TRUE(call("none", Json(), true).resolved);
-}
-
-TEST(CommandTable, LogCommandsAreRegistered) {
-  const auto& table = command_table();
-  EXPECT_NE(table.find("read_desktop_log"), nullptr);
-  EXPECT_NE(table.find("write_app_log"), nullptr);
-  EXPECT_EQ(table.find("Read_desktop_log"), nullptr);
 }
 
 }  // namespace wh

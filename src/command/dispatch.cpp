@@ -1,8 +1,8 @@
-#include "shell/dispatch.hpp"
+#include "command/dispatch.hpp"
 
 #include <algorithm>
 
-#include "shell/off_loop.hpp"
+#include "command/off_loop.hpp"
 
 namespace wh {
 

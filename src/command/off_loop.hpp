@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "shell/command.hpp"
-#include "shell/dispatch.hpp"
+#include "command/command.hpp"
+#include "command/dispatch.hpp"
 
 namespace wh {
 

@@ -1,4 +1,4 @@
-#include "shell/off_loop.hpp"
+#include "command/off_loop.hpp"
 
 #include <exception>
 #include <semaphore>

@@ -1,4 +1,4 @@
-#include "shell/app_context.hpp"
+#include "shell/create_app_context.hpp"
 
 #include <stdexcept>
 

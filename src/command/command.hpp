@@ -1,10 +1,8 @@
 #pragma once
 // The shape of a named command: its argument decoders, its handler and how results become JSON.
-#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -14,13 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "command/bridge_types.hpp"
 #include "platform/json.hpp"
 
 namespace wh {
-
-// Set by a sender that no longer wants its events: those still on their way to the page are
-// dropped. Null for events that always go.
-using EventWithdrawn = std::shared_ptr<const std::atomic<bool>>;
 
 // What the bridge hands a command for sending events to the page. emit must be safe to call
 // from any thread.

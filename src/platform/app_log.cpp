@@ -1,4 +1,4 @@
-#include "shell/app_log.hpp"
+#include "platform/app_log.hpp"
 
 #include <fcntl.h>
 

@@ -3,13 +3,10 @@
 #include <span>
 #include <string_view>
 
-#include "shell/command.hpp"
+#include "command/bridge_types.hpp"
+#include "command/command.hpp"
 
 namespace wh {
-
-// Appends bytes to the descriptor; how many, or the error that rejects the call (the same type
-// as the framework's).
-using Base64Fill = std::function<std::expected<std::size_t, std::string>(int fd)>;
 
 // How the bridge settles one request.
 struct Responder {
@@ -31,9 +28,6 @@ class CommandTable {
  private:
   std::vector<CommandEntry> entries_;  // sorted by name
 };
-
-// The table of every command this build offers.
-const CommandTable& command_table();
 
 // Runs the named command if it is one of the table's and settles the request; false leaves an
 // unknown name to the bridge, which rejects it as not found.
