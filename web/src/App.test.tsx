@@ -2,13 +2,17 @@ import { act, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import App from './App';
 import { spyConsole } from './test/fakeBridge';
+import { freshDatabase } from './test/freshDatabase';
 import { fakeNativeHost, removeNativeHost } from './test/fakeNativeHost';
 import { FakeWebSocket } from './test/fakeWebSocket';
 
 let invoke: ReturnType<typeof fakeNativeHost>;
 let prefersDark = true;
 
-beforeEach(() => {
+// Each test starts from an empty profile: a choice stored by the one before must not come back
+// from the store after this one has drawn.
+beforeEach(async () => {
+  await freshDatabase();
   spyConsole();
   localStorage.clear();
   document.documentElement.removeAttribute('data-theme');
