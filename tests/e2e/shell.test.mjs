@@ -233,7 +233,7 @@ describe('connection, theme and close', () => {
     try {
       await waitFor(async () => (await statusText(run.app)) === '连接失败', 60000, '连接失败');
       const tip = await run.app.exec(`return document.querySelector('.status-connection').title;`);
-      assert.equal(tip, '后端连接失败');
+      assert.equal(tip, '后端连接失败: 未找到 wrenhaven 命令或 wrenhaven-cli.jar，请先安装 CLI');
     } finally {
       await run.close();
     }

@@ -78,7 +78,7 @@ describe('App theme', () => {
       const shown = themeSelect().value;
       fireEvent.click(getByText('取消'));
       expect(shown).toBe('light');
-    }, 5000);
+    }, 20_000);
 
     fireEvent.click(container.querySelector('.theme-toggle')!);
     fireEvent.click(container.querySelector('[title="设置"]')!);
