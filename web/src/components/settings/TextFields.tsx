@@ -1,5 +1,11 @@
 import { useEffect, useRef, useState } from 'react';
-import { parseNumberField, splitArgs } from './settingsEdits';
+import {
+  NUMBER_FIELDS,
+  type NumberFieldKey,
+  type NumberFieldSpec,
+  type NumberText,
+} from './numberFields';
+import { splitArgs } from './settingsEdits';
 
 // Shows what is being typed while the stored value follows it, so clearing the field or
 // typing a blank between words never snaps back mid-edit.
@@ -26,31 +32,59 @@ function useDraft<T>(
 }
 
 export interface NumberFieldProps {
-  value: number;
-  fallback: number;
-  min: number;
-  max: number;
-  onChange: (value: number) => void;
+  spec: NumberFieldSpec;
+  text: string;
+  // The field's message while its text is refused.
+  error: string | null;
+  onInput: (entry: NumberText) => void;
+  onBlur: () => void;
 }
 
-export function NumberField({ value, fallback, min, max, onChange }: NumberFieldProps) {
-  const [text, type] = useDraft(
-    value,
-    (v) => String(v),
-    (t, v) => parseNumberField(t, fallback) === v,
-  );
+// The text stays as typed, also when it is refused: the message beside it says why.
+export function NumberField({ spec, text, error, onInput, onBlur }: NumberFieldProps) {
   return (
-    <input
-      type="number"
-      className="setting-input number"
-      min={min}
-      max={max}
-      value={text}
-      onChange={(e) => {
-        type(e.target.value);
-        onChange(parseNumberField(e.target.value, fallback));
-      }}
-      onBlur={() => type(String(value))}
+    <>
+      <input
+        type="number"
+        className={error ? 'setting-input number invalid' : 'setting-input number'}
+        min={spec.min}
+        max={spec.max}
+        value={text}
+        aria-invalid={error !== null}
+        onChange={(e) => onInput({ text: e.target.value, bad: e.target.validity.badInput })}
+        onBlur={onBlur}
+      />
+      {error && (
+        <span className="setting-error" role="alert">
+          {error}
+        </span>
+      )}
+    </>
+  );
+}
+
+// What the dialog hands each number field: its text and message, and where edits go.
+export interface NumberFields {
+  text: (key: NumberFieldKey) => string;
+  error: (key: NumberFieldKey) => string | null;
+  input: (key: NumberFieldKey, entry: NumberText) => void;
+  blur: (key: NumberFieldKey) => void;
+}
+
+export function BoundNumberField({
+  fields,
+  field,
+}: {
+  fields: NumberFields;
+  field: NumberFieldKey;
+}) {
+  return (
+    <NumberField
+      spec={NUMBER_FIELDS[field]}
+      text={fields.text(field)}
+      error={fields.error(field)}
+      onInput={(entry) => fields.input(field, entry)}
+      onBlur={() => fields.blur(field)}
     />
   );
 }
