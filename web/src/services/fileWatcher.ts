@@ -1,5 +1,6 @@
 import { invoke, listen } from '../platform/bridge';
 import type { FileWatchCallback, FileWatchEvent, TreeNode } from '../types/fileTree';
+import { isSameOrInside, parentPath } from './workspacePaths';
 
 export type StopWatch = () => void;
 export type IntervalTimer = ReturnType<typeof setInterval>;
@@ -71,18 +72,122 @@ function changeEvent(added: string[], removed: string[]): FileWatchEvent | null 
   return { type, paths: [...added, ...removed] };
 }
 
+// A folder's entries as the page shows them; an entry without `children` was not listed.
+export interface ShownEntry {
+  path: string;
+  children?: ShownEntry[];
+}
+
+export interface ShownListing {
+  folder: string;
+  entries: ShownEntry[];
+}
+
+// How many names `path` holds below `root` ("/p/a/b" below "/p": 2), or -1 when outside it.
+function namesBelow(path: string, root: string): number {
+  if (!isSameOrInside(path, root)) return -1;
+  const base = root.length > 1 && root.endsWith('/') ? root.slice(0, -1) : root;
+  if (path === base) return 0;
+  return path.slice(base === '/' ? 1 : base.length + 1).split('/').length;
+}
+
+// Lays what the page shows over `snapshot`, the paths of a watch of `root` down to `depth`
+// levels below its own: in each listed folder, entries no longer shown leave with everything
+// below them and new ones join; below an entry that was not listed the snapshot stays. True
+// when anything changed.
+export function applyShown(
+  snapshot: Set<string>,
+  root: string,
+  depth: number,
+  listings: ShownListing[],
+): boolean {
+  // Each shown path, and whether its own entries were listed too.
+  const shown = new Map<string, boolean>();
+  const visit = (nodes: ShownEntry[], names: number) => {
+    for (const node of nodes) {
+      const deeper = names <= depth && node.children !== undefined;
+      if (!shown.get(node.path)) shown.set(node.path, deeper);
+      if (deeper) visit(node.children!, names + 1);
+    }
+  };
+  for (const { folder, entries } of listings) {
+    const level = namesBelow(folder, root);
+    if (level < 0 || level > depth) continue;
+    shown.set(folder, true);
+    visit(entries, level + 1);
+  }
+  if (shown.size === 0) return false;
+  let changed = false;
+  // One pass: a path stays when it is shown, or when the nearest shown folder above it was
+  // not listed; it leaves when that folder was listed without it.
+  for (const path of snapshot) {
+    if (shown.has(path)) continue;
+    for (let holder = parentPath(path); ; holder = parentPath(holder)) {
+      const listed = shown.get(holder);
+      if (listed !== undefined) {
+        if (listed) {
+          snapshot.delete(path);
+          changed = true;
+        }
+        break;
+      }
+      if (namesBelow(holder, root) <= 0) break;
+    }
+  }
+  for (const path of shown.keys()) {
+    if (path !== root && namesBelow(path, root) > 0 && !snapshot.has(path)) {
+      snapshot.add(path);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// The polling watches that compare the disk with what the page shows of their folder.
+const shownTreeWatches = new Set<{ root: string; take: (listings: ShownListing[]) => void }>();
+
+// What the page now shows of `root`'s tree, from listings of its own. A watch of `root` takes
+// it as its snapshot, so that a change such a listing saw and that was undone before the next
+// poll (a rename undone outside, a save's temporary file) is still reported, and the shown
+// tree comes back to the disk.
+export function noteShownTree(root: string, listings: ShownListing[]): void {
+  for (const watch of shownTreeWatches) {
+    if (watch.root === root) watch.take(listings);
+  }
+}
+
 // Polls `read` at once and then every `interval` ms. The first listing to arrive is the
 // baseline and reports nothing, so starting a watch does not announce every existing file.
 // The timer lives in `timers` while the watch runs; a listing that arrives after the watch
-// was stopped (by its own stop function or by emptying `timers`) is dropped.
+// was stopped (by its own stop function or by emptying `timers`) is dropped. With `shown`, the
+// watch also follows noteShownTree for its folder.
 export function startPolling(
   read: (since: string | null) => Promise<TreePoll>,
   callback: FileWatchCallback,
   interval: number,
   timers: IntervalTimer[],
+  shown?: { root: string; depth: number },
 ): StopWatch {
   let snapshot: Set<string> | null = null;
   let fingerprint: string | null = null;
+  let shownBeforeBaseline: ShownListing[] = [];
+  // A snapshot changed by the page's own listings no longer matches the shell's digest: the
+  // next poll takes the whole list and compares it.
+  const takeShown = (listings: ShownListing[]) => {
+    if (!shown || !snapshot) return;
+    if (applyShown(snapshot, shown.root, shown.depth, listings)) fingerprint = null;
+  };
+  const watch = {
+    root: shown?.root ?? '',
+    take: (listings: ShownListing[]) => {
+      if (!timers.includes(timer)) {
+        shownTreeWatches.delete(watch);
+        return;
+      }
+      if (snapshot === null) shownBeforeBaseline.push(...listings);
+      else takeShown(listings);
+    },
+  };
   const poll = async () => {
     try {
       const since = fingerprint;
@@ -102,21 +207,28 @@ export function startPolling(
       // on): the next poll compares against the current one.
       if (answer.paths === null) return;
       const next = new Set(answer.paths);
-      if (snapshot !== null) {
-        const event = compareSnapshots(snapshot, next);
+      const baseline = snapshot === null;
+      if (!baseline) {
+        const event = compareSnapshots(snapshot!, next);
         if (event) callback(event);
       }
       snapshot = next;
       fingerprint = answer.fingerprint;
+      if (baseline) {
+        takeShown(shownBeforeBaseline);
+        shownBeforeBaseline = [];
+      }
     } catch {
       // a failed poll keeps the last snapshot; the next one compares against it
     }
   };
   const timer = setInterval(() => void poll(), interval);
   timers.push(timer);
+  if (shown) shownTreeWatches.add(watch);
   void poll();
   return () => {
     clearInterval(timer);
+    shownTreeWatches.delete(watch);
     const index = timers.indexOf(timer);
     if (index >= 0) timers.splice(index, 1);
   };
