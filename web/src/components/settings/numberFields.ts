@@ -1,3 +1,4 @@
+import { MAX_STEPS_MAX, MAX_STEPS_MIN } from '../../services/configYaml';
 import type { SettingsSectionKey } from './settingsSections';
 
 export type NumberFieldKey = 'fontSize' | 'tabSize' | 'terminalFontSize' | 'cliPort' | 'maxSteps';
@@ -16,7 +17,13 @@ export const NUMBER_FIELDS: Record<NumberFieldKey, NumberFieldSpec> = {
   tabSize: { label: 'Tab 大小', min: 1, max: 8, fallback: 2, section: 'general' },
   terminalFontSize: { label: '终端字体大小', min: 10, max: 24, fallback: 14, section: 'general' },
   cliPort: { label: 'CLI 端口', min: 1024, max: 65535, fallback: 4808, section: 'general' },
-  maxSteps: { label: '最大步数', min: 1, max: 100, fallback: 30, section: 'model' },
+  maxSteps: {
+    label: '最大步数',
+    min: MAX_STEPS_MIN,
+    max: MAX_STEPS_MAX,
+    fallback: 30,
+    section: 'model',
+  },
 };
 
 export const NUMBER_FIELD_KEYS = Object.keys(NUMBER_FIELDS) as NumberFieldKey[];
