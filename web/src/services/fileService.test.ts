@@ -349,13 +349,13 @@ describe('polling', () => {
     });
     expect(other).not.toHaveBeenCalled();
 
-    // shown as it is on disk: quiet again, and back to digests
+    // shown as it is on disk: quiet again; the digest was sent all along, the paths once
     await vi.advanceTimersByTimeAsync(6000);
     expect(callback).toHaveBeenCalledTimes(1);
     const sinces = bridge.invoke.mock.calls
       .filter(([, args]) => (args as { path: string }).path === '/p')
       .map(([, args]) => (args as { since: unknown }).since);
-    expect(sinces).toEqual([null, null, '/p/a|/p/a/x', '/p/a|/p/a/x']);
+    expect(sinces).toEqual([null, '/p/a|/p/a/x', '/p/a|/p/a/x', '/p/a|/p/a/x']);
   });
 
   it('drops a listing that arrives after the watch stopped', async () => {

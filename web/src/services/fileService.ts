@@ -98,11 +98,11 @@ export const fileService = {
     }
   },
 
-  // As listDirectoryTree, with the shell's error passed on instead of an empty tree: the
-  // explorer shows why a project cannot be read.
-  async readDirectoryTree(path: string, maxDepth: number): Promise<TreeNode[]> {
+  // The shell's own listing, its error passed on instead of an empty tree: the explorer
+  // shows why a project cannot be read, and reads what it shows without converting it all.
+  async readDirectoryTree(path: string, maxDepth: number): Promise<FileNode[]> {
     try {
-      return (await invoke<FileNode[]>('list_directory_tree', { path, maxDepth })).map(toTreeNode);
+      return await invoke<FileNode[]>('list_directory_tree', { path, maxDepth });
     } catch (error) {
       console.error('[fileService] 列出目录树失败:', error);
       throw error;

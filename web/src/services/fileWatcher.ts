@@ -73,9 +73,10 @@ function changeEvent(added: string[], removed: string[]): FileWatchEvent | null 
 }
 
 // A folder's entries as the page shows them; an entry without `children` was not listed.
+// (The shell's own nodes fit, so a whole listing is read without converting it.)
 export interface ShownEntry {
   path: string;
-  children?: ShownEntry[];
+  children?: ShownEntry[] | null;
 }
 
 export interface ShownListing {
@@ -101,11 +102,12 @@ export function applyShown(
   depth: number,
   listings: ShownListing[],
 ): boolean {
-  // Each shown path, and whether its own entries were listed too.
+  // Each shown path, and whether its own entries were listed too; and the listed folders.
   const shown = new Map<string, boolean>();
+  const listed = new Set<string>();
   const visit = (nodes: ShownEntry[], names: number) => {
     for (const node of nodes) {
-      const deeper = names <= depth && node.children !== undefined;
+      const deeper = names <= depth && node.children != null;
       if (!shown.get(node.path)) shown.set(node.path, deeper);
       if (deeper) visit(node.children!, names + 1);
     }
@@ -113,29 +115,30 @@ export function applyShown(
   for (const { folder, entries } of listings) {
     const level = namesBelow(folder, root);
     if (level < 0 || level > depth) continue;
-    shown.set(folder, true);
+    listed.add(folder);
     visit(entries, level + 1);
   }
-  if (shown.size === 0) return false;
+  if (listed.size === 0) return false;
+  const top = root.length > 1 && root.endsWith('/') ? root.length - 1 : root.length;
   let changed = false;
-  // One pass: a path stays when it is shown, or when the nearest shown folder above it was
-  // not listed; it leaves when that folder was listed without it.
+  // A path stays when it is shown, or when the nearest shown folder above it was not listed;
+  // it leaves when that folder was listed without it.
   for (const path of snapshot) {
     if (shown.has(path)) continue;
     for (let holder = parentPath(path); ; holder = parentPath(holder)) {
-      const listed = shown.get(holder);
-      if (listed !== undefined) {
-        if (listed) {
+      const below = shown.get(holder);
+      if (listed.has(holder) || below !== undefined) {
+        if (listed.has(holder) || below) {
           snapshot.delete(path);
           changed = true;
         }
         break;
       }
-      if (namesBelow(holder, root) <= 0) break;
+      if (holder.length <= top) break;
     }
   }
   for (const path of shown.keys()) {
-    if (path !== root && namesBelow(path, root) > 0 && !snapshot.has(path)) {
+    if (!snapshot.has(path)) {
       snapshot.add(path);
       changed = true;
     }
@@ -170,12 +173,14 @@ export function startPolling(
 ): StopWatch {
   let snapshot: Set<string> | null = null;
   let fingerprint: string | null = null;
+  // What the page shows, while its own listings made it differ from the snapshot: the next
+  // poll compares the disk with this instead.
+  let view: Set<string> | null = null;
   let shownBeforeBaseline: ShownListing[] = [];
-  // A snapshot changed by the page's own listings no longer matches the shell's digest: the
-  // next poll takes the whole list and compares it.
   const takeShown = (listings: ShownListing[]) => {
-    if (!shown || !snapshot) return;
-    if (applyShown(snapshot, shown.root, shown.depth, listings)) fingerprint = null;
+    if (!shown || !snapshot || listings.length === 0) return;
+    const next = new Set(view ?? snapshot);
+    if (applyShown(next, shown.root, shown.depth, listings)) view = next;
   };
   const watch = {
     root: shown?.root ?? '',
@@ -188,6 +193,13 @@ export function startPolling(
       else takeShown(listings);
     },
   };
+  // The change from what the page was last told of (the shown view, else the snapshot) to the
+  // snapshot, which now holds the disk's listing.
+  const report = (added: string[], removed: string[]) => {
+    const event = view ? compareSnapshots(view, snapshot!) : changeEvent(added, removed);
+    view = null;
+    if (event) callback(event);
+  };
   const poll = async () => {
     try {
       const since = fingerprint;
@@ -199,25 +211,26 @@ export function startPolling(
         for (const path of answer.removed) snapshot.delete(path);
         for (const path of answer.added) snapshot.add(path);
         fingerprint = answer.fingerprint;
-        const event = changeEvent(answer.added, answer.removed);
-        if (event) callback(event);
+        report(answer.added, answer.removed);
         return;
       }
       // Unchanged since a digest that is no longer the snapshot's (an overlapping poll moved
       // on): the next poll compares against the current one.
-      if (answer.paths === null) return;
-      const next = new Set(answer.paths);
-      const baseline = snapshot === null;
-      if (!baseline) {
-        const event = compareSnapshots(snapshot!, next);
-        if (event) callback(event);
+      if (answer.paths === null) {
+        if (snapshot !== null && since === fingerprint && view) report([], []);
+        return;
       }
+      const next = new Set(answer.paths);
+      const before = snapshot;
       snapshot = next;
       fingerprint = answer.fingerprint;
-      if (baseline) {
+      if (before === null) {
         takeShown(shownBeforeBaseline);
         shownBeforeBaseline = [];
+        return;
       }
+      view ??= before;
+      report([], []);
     } catch {
       // a failed poll keeps the last snapshot; the next one compares against it
     }

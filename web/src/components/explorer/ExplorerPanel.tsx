@@ -14,7 +14,8 @@ import {
   parentPath,
   projectForPath,
 } from '../../services/workspacePaths';
-import type { TreeNode } from '../../types/fileTree';
+import { toTreeNode } from '../../services/treeNode';
+import type { FileNode } from '../../types/fileTree';
 import { ConfirmDialog, ContextMenu, Icon } from '../shared';
 import { nodeMenuItems, projectMenuItems } from './explorerMenus';
 import { toExplorerNode, type ClipboardEntry, type ExplorerNode } from './explorerNodes';
@@ -67,6 +68,13 @@ interface PendingDeletion {
 
 const TREE_DEPTH = 10;
 
+// The shell's listing as the panel's nodes (converted as they are first read).
+const toNodes = (raw: FileNode[]) => raw.map((node) => toExplorerNode(toTreeNode(node)));
+
+// A folder below the project: one that cannot be read shows as empty (the failure is logged).
+const listBelow = (folder: string, maxDepth: number) =>
+  fileService.readDirectoryTree(folder, maxDepth).catch((): FileNode[] => []);
+
 const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function ExplorerPanel(props: ExplorerPanelProps) {
@@ -115,13 +123,11 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
     const loadsBefore = fullLoads.current.get(projectPath) ?? 0;
     const folders = shownFolders(projectPath, expandedFoldersRef.current, TREE_DEPTH);
     // A project folder that cannot be read is left to the whole listing, which says why.
-    let raw: TreeNode[][];
+    let raw: FileNode[][];
     try {
       raw = await Promise.all(
         folders.map((folder, i) =>
-          i === 0
-            ? fileService.readDirectoryTree(folder, 0)
-            : fileService.listDirectoryTree(folder, 0),
+          i === 0 ? fileService.readDirectoryTree(folder, 0) : listBelow(folder, 0),
         ),
       );
     } catch {
@@ -129,10 +135,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
     }
     if (!alive.current || (fullLoads.current.get(projectPath) ?? 0) !== loadsBefore) return;
     if (!propsRef.current.projects.some((p) => p.id === projectPath)) return;
-    const nodes = assembleShownTree(
-      folders,
-      raw.map((listing) => listing.map(toExplorerNode)),
-    );
+    const nodes = assembleShownTree(folders, raw.map(toNodes));
     setTrees((all) => ({ ...all, [projectPath]: nodes }));
     fileService.noteShownTree(
       projectPath,
@@ -145,7 +148,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
       setLoadingProjects((set) => new Set(set).add(projectPath));
       const full = fileService.readDirectoryTree(projectPath, TREE_DEPTH);
       void showQuickly(projectPath);
-      let raw: TreeNode[] = [];
+      let raw: FileNode[] = [];
       let error: string | null = null;
       try {
         raw = await full;
@@ -157,7 +160,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
       fullLoads.current.set(projectPath, (fullLoads.current.get(projectPath) ?? 0) + 1);
       // A project closed while its tree was read keeps no tree.
       if (propsRef.current.projects.some((p) => p.id === projectPath)) {
-        const nodes = raw.map(toExplorerNode);
+        const nodes = toNodes(raw);
         // An unreadable project shows why, in place of its tree, and no tree.
         setTrees(({ [projectPath]: _old, ...rest }) =>
           error === null ? { ...rest, [projectPath]: nodes } : rest,
@@ -179,9 +182,9 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
   // A folder opened while only the shown folders are listed: its own level, at once.
   const listOpenedFolder = useCallback(async (projectPath: string, folder: string) => {
     const loadsBefore = fullLoads.current.get(projectPath) ?? 0;
-    const raw = await fileService.listDirectoryTree(folder, 0);
+    const raw = await listBelow(folder, 0);
     if (!alive.current || (fullLoads.current.get(projectPath) ?? 0) !== loadsBefore) return;
-    const children = raw.map(toExplorerNode);
+    const children = toNodes(raw);
     setTrees((all) => {
       const nodes = all[projectPath];
       const node = nodes && findNode(nodes, folder);
@@ -205,13 +208,13 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
       const unchanged = () =>
         alive.current && (fullLoads.current.get(projectPath) ?? 0) === loadsBefore;
       // The project's own folder gone or unreadable: the whole listing shows why.
-      let raw: TreeNode[][];
+      let raw: FileNode[][];
       try {
         raw = await Promise.all(
           folders.map((folder) =>
             folder === projectPath
               ? fileService.readDirectoryTree(folder, 0)
-              : fileService.listDirectoryTree(folder, 0),
+              : listBelow(folder, 0),
           ),
         );
       } catch {
@@ -219,7 +222,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
       }
       const base = treesRef.current[projectPath];
       if (!unchanged() || !base) return;
-      const listings = raw.map((listing) => listing.map(toExplorerNode));
+      const listings = raw.map(toNodes);
       const { root, added } = patchLevels(base, projectPath, folders, listings);
       const replace = (from: ExplorerNode[], to: ExplorerNode[], shown: ShownListing[]) => {
         treesRef.current = { ...treesRef.current, [projectPath]: to };
@@ -234,13 +237,11 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
       const deep = added.filter((node) => namesBelow(node.path, projectPath) <= TREE_DEPTH);
       if (deep.length === 0) return;
       const rawSubtrees = await Promise.all(
-        deep.map((node) =>
-          fileService.listDirectoryTree(node.path, TREE_DEPTH - namesBelow(node.path, projectPath)),
-        ),
+        deep.map((node) => listBelow(node.path, TREE_DEPTH - namesBelow(node.path, projectPath))),
       );
       const current = treesRef.current[projectPath];
       if (!unchanged() || current !== root) return;
-      deep.forEach((node, i) => (node.children = rawSubtrees[i].map(toExplorerNode)));
+      deep.forEach((node, i) => (node.children = toNodes(rawSubtrees[i])));
       replace(
         root,
         [...root],
