@@ -1,6 +1,8 @@
 import { invoke, listen } from '../platform/bridge';
 import type { FileWatchCallback, FileWatchEvent, TreeNode } from '../types/fileTree';
-import { isSameOrInside, parentPath } from './workspacePaths';
+import { applyShown, changeFromView, emptyView, type ShownListing } from './shownView';
+
+export type { ShownListing } from './shownView';
 
 export type StopWatch = () => void;
 export type IntervalTimer = ReturnType<typeof setInterval>;
@@ -49,11 +51,12 @@ export function collectPaths(nodes: TreeNode[], into = new Set<string>()): Set<s
   return into;
 }
 
-// What changed between two listings: added paths first, then removed ones.
-export function compareSnapshots(before: Set<string>, after: Set<string>): FileWatchEvent | null {
-  const added = [...after].filter((p) => !before.has(p));
-  const removed = [...before].filter((p) => !after.has(p));
-  return changeEvent(added, removed);
+// What changed between two listings: added paths in `after`'s order, removed in `before`'s.
+function snapshotChange(before: Set<string>, after: Set<string>) {
+  return {
+    added: [...after].filter((p) => !before.has(p)),
+    removed: [...before].filter((p) => !after.has(p)),
+  };
 }
 
 // One poll of a watched folder: a digest of its listing's paths, and the paths themselves
@@ -70,80 +73,6 @@ function changeEvent(added: string[], removed: string[]): FileWatchEvent | null 
   if (added.length === 0 && removed.length === 0) return null;
   const type = added.length && removed.length ? 'rename' : added.length ? 'create' : 'remove';
   return { type, paths: [...added, ...removed] };
-}
-
-// A folder's entries as the page shows them; an entry without `children` was not listed.
-// (The shell's own nodes fit, so a whole listing is read without converting it.)
-export interface ShownEntry {
-  path: string;
-  children?: ShownEntry[] | null;
-}
-
-export interface ShownListing {
-  folder: string;
-  entries: ShownEntry[];
-}
-
-// How many names `path` holds below `root` ("/p/a/b" below "/p": 2), or -1 when outside it.
-function namesBelow(path: string, root: string): number {
-  if (!isSameOrInside(path, root)) return -1;
-  const base = root.length > 1 && root.endsWith('/') ? root.slice(0, -1) : root;
-  if (path === base) return 0;
-  return path.slice(base === '/' ? 1 : base.length + 1).split('/').length;
-}
-
-// Lays what the page shows over `snapshot`, the paths of a watch of `root` down to `depth`
-// levels below its own: in each listed folder, entries no longer shown leave with everything
-// below them and new ones join; below an entry that was not listed the snapshot stays. True
-// when anything changed.
-export function applyShown(
-  snapshot: Set<string>,
-  root: string,
-  depth: number,
-  listings: ShownListing[],
-): boolean {
-  // Each shown path, and whether its own entries were listed too; and the listed folders.
-  const shown = new Map<string, boolean>();
-  const listed = new Set<string>();
-  const visit = (nodes: ShownEntry[], names: number) => {
-    for (const node of nodes) {
-      const deeper = names <= depth && node.children != null;
-      if (!shown.get(node.path)) shown.set(node.path, deeper);
-      if (deeper) visit(node.children!, names + 1);
-    }
-  };
-  for (const { folder, entries } of listings) {
-    const level = namesBelow(folder, root);
-    if (level < 0 || level > depth) continue;
-    listed.add(folder);
-    visit(entries, level + 1);
-  }
-  if (listed.size === 0) return false;
-  const top = root.length > 1 && root.endsWith('/') ? root.length - 1 : root.length;
-  let changed = false;
-  // A path stays when it is shown, or when the nearest shown folder above it was not listed;
-  // it leaves when that folder was listed without it.
-  for (const path of snapshot) {
-    if (shown.has(path)) continue;
-    for (let holder = parentPath(path); ; holder = parentPath(holder)) {
-      const below = shown.get(holder);
-      if (listed.has(holder) || below !== undefined) {
-        if (listed.has(holder) || below) {
-          snapshot.delete(path);
-          changed = true;
-        }
-        break;
-      }
-      if (holder.length <= top) break;
-    }
-  }
-  for (const path of shown.keys()) {
-    if (!snapshot.has(path)) {
-      snapshot.add(path);
-      changed = true;
-    }
-  }
-  return changed;
 }
 
 // The polling watches that compare the disk with what the page shows of their folder.
@@ -173,14 +102,14 @@ export function startPolling(
 ): StopWatch {
   let snapshot: Set<string> | null = null;
   let fingerprint: string | null = null;
-  // What the page shows, while its own listings made it differ from the snapshot: the next
-  // poll compares the disk with this instead.
-  let view: Set<string> | null = null;
+  // How what the page shows differs from the snapshot, after its own listings: the next poll
+  // reports the disk against what is shown.
+  let view = emptyView();
   let shownBeforeBaseline: ShownListing[] = [];
   const takeShown = (listings: ShownListing[]) => {
-    if (!shown || !snapshot || listings.length === 0) return;
-    const next = new Set(view ?? snapshot);
-    if (applyShown(next, shown.root, shown.depth, listings)) view = next;
+    if (shown && snapshot && listings.length > 0) {
+      applyShown(view, snapshot, shown.root, shown.depth, listings);
+    }
   };
   const watch = {
     root: shown?.root ?? '',
@@ -193,11 +122,11 @@ export function startPolling(
       else takeShown(listings);
     },
   };
-  // The change from what the page was last told of (the shown view, else the snapshot) to the
-  // snapshot, which now holds the disk's listing.
+  // The snapshot now holds the disk's listing, changed by `added` and `removed`.
   const report = (added: string[], removed: string[]) => {
-    const event = view ? compareSnapshots(view, snapshot!) : changeEvent(added, removed);
-    view = null;
+    const change = changeFromView(view, snapshot!, added, removed);
+    view = emptyView();
+    const event = changeEvent(change.added, change.removed);
     if (event) callback(event);
   };
   const poll = async () => {
@@ -217,7 +146,7 @@ export function startPolling(
       // Unchanged since a digest that is no longer the snapshot's (an overlapping poll moved
       // on): the next poll compares against the current one.
       if (answer.paths === null) {
-        if (snapshot !== null && since === fingerprint && view) report([], []);
+        if (snapshot !== null && since === fingerprint) report([], []);
         return;
       }
       const next = new Set(answer.paths);
@@ -229,8 +158,8 @@ export function startPolling(
         shownBeforeBaseline = [];
         return;
       }
-      view ??= before;
-      report([], []);
+      const change = snapshotChange(before, next);
+      report(change.added, change.removed);
     } catch {
       // a failed poll keeps the last snapshot; the next one compares against it
     }
