@@ -111,6 +111,18 @@ export function startPolling(
       applyShown(view, snapshot, shown.root, shown.depth, listings);
     }
   };
+  // Taken in a task of their own, not in the one that put a large tree on screen; a poll's
+  // answer takes them first.
+  let queued: ShownListing[] = [];
+  let flushTimer: ReturnType<typeof setTimeout> | null = null;
+  const flushShown = () => {
+    if (flushTimer !== null) clearTimeout(flushTimer);
+    flushTimer = null;
+    const listings = queued;
+    queued = [];
+    if (snapshot === null) shownBeforeBaseline.push(...listings);
+    else takeShown(listings);
+  };
   const watch = {
     root: shown?.root ?? '',
     take: (listings: ShownListing[]) => {
@@ -118,8 +130,8 @@ export function startPolling(
         shownTreeWatches.delete(watch);
         return;
       }
-      if (snapshot === null) shownBeforeBaseline.push(...listings);
-      else takeShown(listings);
+      queued.push(...listings);
+      flushTimer ??= setTimeout(flushShown, 0);
     },
   };
   // The snapshot now holds the disk's listing, changed by `added` and `removed`.
@@ -134,6 +146,7 @@ export function startPolling(
       const since = fingerprint;
       const answer = await read(since);
       if (!timers.includes(timer)) return;
+      flushShown();
       // Only what changed since the snapshot's digest: applied to the snapshot in place.
       if (answer.added && answer.removed) {
         if (snapshot === null || since !== fingerprint) return;
@@ -170,6 +183,7 @@ export function startPolling(
   void poll();
   return () => {
     clearInterval(timer);
+    if (flushTimer !== null) clearTimeout(flushTimer);
     shownTreeWatches.delete(watch);
     const index = timers.indexOf(timer);
     if (index >= 0) timers.splice(index, 1);

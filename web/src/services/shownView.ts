@@ -77,8 +77,18 @@ export function applyShown(
     return known;
   };
   let changed = false;
+  // Siblings come one after another (the shell lists depth first): their folder's verdict is
+  // reused without cutting the path.
+  let lastFolder: string | null = null;
+  let lastVerdict = KEEP;
   const drop = (path: string) => {
-    if (shown.has(path) || verdict(parentOf(path)) === KEEP) return;
+    if (shown.has(path)) return;
+    const cut = path.lastIndexOf('/');
+    if (lastFolder === null || cut !== lastFolder.length || !path.startsWith(lastFolder)) {
+      lastFolder = path.slice(0, Math.max(cut, 1));
+      lastVerdict = verdict(lastFolder);
+    }
+    if (lastVerdict === KEEP) return;
     if (!view.extra.delete(path)) view.missing.add(path);
     changed = true;
   };
