@@ -113,6 +113,19 @@ describe('SettingsPanel', () => {
     expect(field).toHaveValue(Number(text));
   });
 
+  // A number field holding letters reports an empty value and no change, only its input event.
+  it('refuses text the web view finds no number at all', () => {
+    const { onSave } = open(INITIAL_APP_SETTINGS);
+    const field = numberInput('字体大小');
+    fireEvent.input(field, { target: { value: '' } });
+    expect(screen.queryByRole('alert')).toBeNull();
+    Object.defineProperty(field, 'validity', { value: { badInput: true } });
+    fireEvent.input(field, { target: { value: '' } });
+    expect(screen.getByRole('alert')).toHaveTextContent('字体大小须为 10 到 24 之间的整数');
+    fireEvent.click(screen.getByText('保存'));
+    expect(onSave).not.toHaveBeenCalled();
+  });
+
   it('stores values within the limits, and takes a refused save back to the field', () => {
     const { onSave } = open({ ...INITIAL_APP_SETTINGS, cliPort: 4808 });
     fireEvent.change(numberInput('字体大小'), { target: { value: '24' } });

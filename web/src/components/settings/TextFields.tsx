@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import {
   NUMBER_FIELDS,
   type NumberFieldKey,
@@ -42,6 +42,10 @@ export interface NumberFieldProps {
 
 // The text stays as typed, also when it is refused: the message beside it says why.
 export function NumberField({ spec, text, error, onInput, onBlur }: NumberFieldProps) {
+  // Text that is no number reads as empty and changes no value, so React reports no change:
+  // every input event is read.
+  const read = (e: FormEvent<HTMLInputElement>) =>
+    onInput({ text: e.currentTarget.value, bad: e.currentTarget.validity.badInput });
   return (
     <>
       <input
@@ -51,7 +55,8 @@ export function NumberField({ spec, text, error, onInput, onBlur }: NumberFieldP
         max={spec.max}
         value={text}
         aria-invalid={error !== null}
-        onChange={(e) => onInput({ text: e.target.value, bad: e.target.validity.badInput })}
+        onChange={read}
+        onInput={read}
         onBlur={onBlur}
       />
       {error && (
