@@ -2,7 +2,7 @@ import { useEffect, useRef, useState, type FormEvent } from 'react';
 import {
   NUMBER_FIELDS,
   type NumberFieldKey,
-  type NumberFieldSpec,
+  type NumberFieldDef,
   type NumberText,
 } from './numberFields';
 import { splitArgs } from './settingsEdits';
@@ -32,7 +32,7 @@ function useDraft<T>(
 }
 
 export interface NumberFieldProps {
-  spec: NumberFieldSpec;
+  def: NumberFieldDef;
   text: string;
   // The field's message while its text is refused.
   error: string | null;
@@ -41,7 +41,7 @@ export interface NumberFieldProps {
 }
 
 // The text stays as typed, also when it is refused: the message beside it says why.
-export function NumberField({ spec, text, error, onInput, onBlur }: NumberFieldProps) {
+export function NumberField({ def, text, error, onInput, onBlur }: NumberFieldProps) {
   // Text that is no number reads as empty and changes no value, so React reports no change:
   // every input event is read.
   const read = (e: FormEvent<HTMLInputElement>) =>
@@ -51,8 +51,8 @@ export function NumberField({ spec, text, error, onInput, onBlur }: NumberFieldP
       <input
         type="number"
         className={error ? 'setting-input number invalid' : 'setting-input number'}
-        min={spec.min}
-        max={spec.max}
+        min={def.min}
+        max={def.max}
         value={text}
         aria-invalid={error !== null}
         onChange={read}
@@ -85,7 +85,7 @@ export function BoundNumberField({
 }) {
   return (
     <NumberField
-      spec={NUMBER_FIELDS[field]}
+      def={NUMBER_FIELDS[field]}
       text={fields.text(field)}
       error={fields.error(field)}
       onInput={(entry) => fields.input(field, entry)}

@@ -3,7 +3,7 @@ import type { SettingsSectionKey } from './settingsSections';
 
 export type NumberFieldKey = 'fontSize' | 'tabSize' | 'terminalFontSize' | 'cliPort' | 'maxSteps';
 
-export interface NumberFieldSpec {
+export interface NumberFieldDef {
   label: string;
   min: number;
   max: number;
@@ -12,7 +12,7 @@ export interface NumberFieldSpec {
   section: SettingsSectionKey;
 }
 
-export const NUMBER_FIELDS: Record<NumberFieldKey, NumberFieldSpec> = {
+export const NUMBER_FIELDS: Record<NumberFieldKey, NumberFieldDef> = {
   fontSize: { label: '字体大小', min: 10, max: 24, fallback: 14, section: 'general' },
   tabSize: { label: 'Tab 大小', min: 1, max: 8, fallback: 2, section: 'general' },
   terminalFontSize: { label: '终端字体大小', min: 10, max: 24, fallback: 14, section: 'general' },
@@ -37,16 +37,16 @@ export interface NumberText {
 
 export type NumberReading = { value: number } | { error: string };
 
-export const numberFieldMessage = ({ label, min, max }: NumberFieldSpec) =>
+export const numberFieldMessage = ({ label, min, max }: NumberFieldDef) =>
   `${label}须为 ${min} 到 ${max} 之间的整数`;
 
 // A whole number within the field's limits; an emptied field takes its fallback. Anything
 // else (1e9, 14.5, 20 digits, 0) is refused with the field's message.
-export function readNumberField({ text, bad }: NumberText, spec: NumberFieldSpec): NumberReading {
+export function readNumberField({ text, bad }: NumberText, def: NumberFieldDef): NumberReading {
   const trimmed = text.trim();
-  if (!bad && trimmed === '') return { value: spec.fallback };
-  if (bad || !/^\d+$/.test(trimmed)) return { error: numberFieldMessage(spec) };
+  if (!bad && trimmed === '') return { value: def.fallback };
+  if (bad || !/^\d+$/.test(trimmed)) return { error: numberFieldMessage(def) };
   const value = Number(trimmed);
-  if (value < spec.min || value > spec.max) return { error: numberFieldMessage(spec) };
+  if (value < def.min || value > def.max) return { error: numberFieldMessage(def) };
   return { value };
 }
