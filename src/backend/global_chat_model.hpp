@@ -16,8 +16,10 @@ struct GlobalChatModel {
 // Members apiKey, apiUrl, model, always all three, in this order.
 void to_json(Json& json, const GlobalChatModel& values);
 
-// Reads the apiUrl:, apiKey: and model: lines of the wrenhaven: → chatModel: section line by
-// line, without a YAML parser; each key line found replaces its value, also with "".
+// Reads wrenhaven → chatModel → apiUrl, apiKey and model as YAML reads them; each key found
+// replaces its value, also with "" (a null, list or mapping counts as ""), and of a repeated
+// key the last counts. Text that is not YAML is read line by line as before: raw values with
+// double quotes dropped, key lines at least four bytes deep.
 GlobalChatModel parse_chat_model_yaml(std::string_view text, GlobalChatModel values);
 
 // chat-model.yml first; config.yml fills each value that is still empty. Unreadable or

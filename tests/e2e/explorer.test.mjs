@@ -2,7 +2,7 @@
 // tree, new file, rename, copy, cut, delete, a change from outside and a restart.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { click, key, launch, pointOnSelector, shot, type } from './harness.mjs';
@@ -193,5 +193,58 @@ describe('the explorer', () => {
     await clickOn('.activity-btn.theme-toggle');
     await sleep(300);
     shot(`explorer-tree-${await exec(`return document.documentElement.dataset.theme;`)}`);
+  });
+
+  test('a rename undone from outside before the next poll comes back to the disk', async () => {
+    const [from, to] = [join(project, 'x-1.txt'), join(project, 'y.txt')];
+    const shownIn = (name, then = 'done(true);') =>
+      run.app.execAsync(
+        `const [name, from, to, done] = arguments;
+        const tick = () =>
+          [...document.querySelectorAll('.file-name')].some((e) => e.textContent === name)
+            ? (() => { ${then} })()
+            : setTimeout(tick, 5);
+        tick();`,
+        [name, from, to],
+      );
+    for (let round = 0; round < 2; round++) {
+      await menuOnRow('x-1.txt', '重命名');
+      await until(`return document.activeElement?.matches('.rename-input');`, 'the name field, focused');
+      key('ctrl+a');
+      type('y.txt');
+      // A file from outside shows just after a poll: the next one is about 3 s away.
+      writeFileSync(join(project, `poll-${round}.txt`), '');
+      await shownIn(`poll-${round}.txt`);
+      const undone = shownIn(
+        'y.txt',
+        // past the application's own refresh after the rename, the old name is back on disk
+        // by a command the explorer knows nothing of
+        `setTimeout(() => window.__WRENHAVEN_INTERNALS__.invoke('rename_item', { oldPath: to, newPath: from })
+          .then(() => done(true), (error) => done(String(error))), 800);`,
+      );
+      key('Return');
+      assert.equal(await undone, true);
+      const names = () => rowNames().then((list) => list.includes('x-1.txt') && !list.includes('y.txt'));
+      await waitFor(names, 3000 + 300 + 2000, 'the name on disk');
+      rmSync(join(project, `poll-${round}.txt`));
+    }
+  });
+
+  test('a project folder deleted from outside says so, and 新建文件 does not bring it back', async () => {
+    const gone = join(run.root, '文档', 'WrenHaven', '未命名项目');
+    rmSync(gone, { recursive: true });
+    await clickOn('.project-root-name', '未命名项目');
+    const error = await until(`return document.querySelector('.project-error-tree')?.textContent;`, 'the error in place of the tree');
+    assert.equal(error, '无法读取目录');
+    assert.equal(await exec(`return !!document.querySelector('.project-empty-tree');`), false);
+
+    const { x, y } = await centre('.project-root-name', '未命名项目');
+    click(x, y, { button: 3 });
+    await clickOn('.context-menu .dropdown-item-label', '新建文件');
+    const refusal = await until(`return document.querySelector('.explorer-error-text')?.textContent;`, 'the refusal');
+    assert.equal(refusal, `文件夹不存在: ${gone}`);
+    shot('explorer-deleted-project');
+    await sleep(500);
+    assert.ok(!existsSync(gone));
   });
 });

@@ -112,6 +112,14 @@ describe('skills, agents and settings', () => {
       await app.exec(`return document.querySelector(arguments[0]).value;`, [font]),
       '14',
     );
+    // Out of the field's limits, or no whole number: refused beside the field, nothing saved.
+    for (const typed of ['1e9', '25', 'abc']) {
+      await retype(app, font, typed);
+      await press(app, '.settings-btn.save');
+      await waitText(app, '.settings-modal .setting-error', '字体大小须为 10 到 24 之间的整数', `${typed} refused`);
+    }
+    shot('settings-refused');
+    assert.equal((await storedGeneral(app))?.fontSize ?? 14, 14);
     await retype(app, font, '16');
     await press(app, '.settings-menu-item', '日志');
     await waitText(app, '.log-content', '[wrenhaven] Desktop app starting...', 'the desktop log');

@@ -19,50 +19,50 @@ GlobalChatModel model_only(std::string model) {
 }
 }  // namespace
 
-TEST(ChatModelYaml, SectionRules) {
+TEST(ChatModelYaml, ReadsValuesAsYamlDoes) {
   struct Case {
     const char* label;
     const char* text;
     GlobalChatModel expected;
   };
   const Case cases[] = {
-      {"all three",
-       "wrenhaven:\n  chatModel:\n    apiUrl: https://x/v1\n    apiKey: k\n    model: m\n",
-       {"k", "https://x/v1", "m"}},
+      {"plain values",
+       "wrenhaven:\n  chatModel:\n    apiUrl: http://127.0.0.1:8080/v1\n    apiKey: sk-a#b c\n"
+       "    model: 模型\n",
+       {"sk-a#b c", "http://127.0.0.1:8080/v1", "模型"}},
+      {"double quotes with escapes",
+       "wrenhaven:\n  chatModel:\n    apiKey: \"a\\\"b\\\\c\"\n",
+       {"a\"b\\c", "", ""}},
+      {"single quotes",
+       "wrenhaven:\n  chatModel:\n    apiKey: 'k'\n    model: 'it''s'\n",
+       {"k", "", "it's"}},
+      {"trailing comments",
+       "wrenhaven: # root\n  chatModel:\n    apiKey: \"k\" # c\n    model: m # note\n",
+       {"k", "", "m"}},
+      {"any indentation YAML nests by", "wrenhaven:\n chatModel:\n   apiKey: k\n", {"k", "", ""}},
+      {"crlf and a byte-order mark", "\xEF\xBB\xBFwrenhaven:\r\n  chatModel:\r\n    model: m\r\n",
+       model_only("m")},
+      {"blank lines inside",
+       "wrenhaven:\n  chatModel:\n    apiUrl: u\n\n    model: m\n",
+       {"", "u", "m"}},
+      {"later key wins", "wrenhaven:\n  chatModel:\n    model: a\n    model: b\n", model_only("b")},
+      {"later empty wins", "wrenhaven:\n  chatModel:\n    model: a\n    model:\n", {}},
+      {"a list holds no text", "wrenhaven:\n  chatModel:\n    model: [a, b]\n", {}},
+      {"chatModel elsewhere", "wrenhaven:\n  other: 1\nlater:\n  chatModel:\n    model: m\n", {}},
+      {"unknown keys ignored", "wrenhaven:\n  chatModel:\n    models: x\n    apiurl: y\n", {}},
+      {"not a mapping", "just text\n", {}},
+      // Not YAML: read line by line, as such files always were.
+      {"tab indents", "wrenhaven:\n\tchatModel:\n\t\t\t\tmodel: \"m\"\n\t\t\tapiKey: k\n",
+       model_only("m")},
       {"two-blank keys end both sections",
        "wrenhaven:\n  chatModel:\n  apiUrl: u\n    model: m\n",
        {}},
-      {"blank lines do not end it",
-       "wrenhaven:\n  chatModel:\n    apiUrl: u\n\n  \t\n    model: m\n",
-       {"", "u", "m"}},
-      {"quotes and comments",
-       "wrenhaven:\n  chatModel:\n    apiUrl: \"u\"\n    apiKey: 'k'\n"
-       "    model: m # note\n",
-       {"'k'", "u", "m # note"}},
-      {"later model wins", "wrenhaven:\n  chatModel:\n    model: a\n    model: b\n",
-       model_only("b")},
-      {"later empty wins", "wrenhaven:\n  chatModel:\n    model: a\n    model:\n", {}},
-      {"chatModel under a later key",
-       "wrenhaven:\n  other: 1\nlater:\n  chatModel:\n    model: m\n", model_only("m")},
-      {"a closed chat section closes the outer one",
-       "wrenhaven:\n  chatModel:\n    model: a\nnext:\n  chatModel:\n    model: b\n",
-       model_only("a")},
-      {"chatModel before wrenhaven", "chatModel:\n    model: m\nwrenhaven:\n", {}},
-      {"wrenhaven again closes the chat section",
-       "wrenhaven:\n  chatModel:\n  wrenhaven:\n    model: m\n",
-       {}},
-      {"tabs count one byte each", "wrenhaven:\n\tchatModel:\n\t\t\t\tmodel: m\n\t\t\tapiKey: k\n",
-       model_only("m")},
-      {"repeated key", "wrenhaven:\n  chatModel:\n    model:model: m\n", model_only("m")},
-      {"text after the section keys, crlf",
-       "wrenhaven: # root\r\n  chatModel: {}\r\n    model: m\r\n", model_only("m")},
-      {"unknown keys ignored", "wrenhaven:\n  chatModel:\n    models: x\n    apiurl: y\n", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(shown(parse_chat_model_yaml(c.text, {})), shown(c.expected));
   }
-  // Values without a key line are kept as given.
+  // Values without a key are kept as given.
   EXPECT_EQ(
       shown(parse_chat_model_yaml("wrenhaven:\n  chatModel:\n    apiKey: new\n", {"k", "u", "m"})),
       shown({"new", "u", "m"}));

@@ -13,19 +13,24 @@ const file = (path: string): EditorFile => ({
 });
 
 let taken: Set<string>;
+// The folders on disk.
+let folders: Set<string>;
 let deps: AppFileDeps;
 let calls: string[];
 
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
   taken = new Set();
+  folders = new Set(['/p', '/q']);
   calls = [];
   const record =
     (name: string) =>
     async (...args: string[]) => {
       calls.push([name, ...args].join(' '));
     };
-  vi.spyOn(fileService, 'pathExists').mockImplementation(async (p) => taken.has(p));
+  vi.spyOn(fileService, 'pathExists').mockImplementation(
+    async (p) => taken.has(p) || folders.has(p),
+  );
   vi.spyOn(fileService, 'createFile').mockImplementation(record('createFile'));
   vi.spyOn(fileService, 'createDirectory').mockImplementation(record('createDirectory'));
   vi.spyOn(fileService, 'renameItem').mockImplementation(record('renameItem'));
@@ -61,6 +66,15 @@ describe('App file handlers', () => {
     const handlers = setup();
     await act(() => handlers.current.handleNewFile());
     await act(() => handlers.current.handleNewFolder());
+    expect(calls).toEqual([]);
+  });
+
+  // The shell makes missing parents: a deleted project folder would come back, empty.
+  it('creates nothing in a folder that is gone', async () => {
+    folders.delete('/p');
+    const handlers = setup();
+    await expect(handlers.current.handleNewFile()).rejects.toThrow('文件夹不存在: /p');
+    await expect(handlers.current.handleNewFolder('/p')).rejects.toThrow('文件夹不存在: /p');
     expect(calls).toEqual([]);
   });
 

@@ -6,6 +6,7 @@ import {
   type OpenFilesState,
 } from '../layout/openFilePaths';
 import { fileService } from '../services/fileService';
+import { requireFolder } from '../services/folderGuard';
 import type { EditorFile } from '../types/editor';
 
 export interface AppFileDeps {
@@ -44,6 +45,7 @@ export function useAppFileHandlers(deps: AppFileDeps) {
   const handleNewFile = useCallback(async (folder?: string) => {
     const target = folder || latest.current.activeProjectPath;
     if (!target) return;
+    await requireFolder(target);
     const path = await firstFreePath(target, 'untitled', (p) => fileService.pathExists(p));
     await fileService.createFile(path);
     latest.current.refreshFileTree([path]);
@@ -53,6 +55,7 @@ export function useAppFileHandlers(deps: AppFileDeps) {
   const handleNewFolder = useCallback(async (folder?: string) => {
     const target = folder || latest.current.activeProjectPath;
     if (!target) return;
+    await requireFolder(target);
     const path = await firstFreePath(target, 'new-folder', (p) => fileService.pathExists(p));
     await fileService.createDirectory(path);
     latest.current.refreshFileTree([path]);

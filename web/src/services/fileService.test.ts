@@ -316,6 +316,48 @@ describe('polling', () => {
     expect(sinces).toEqual([null, 'F1', 'F2', 'F3']);
   });
 
+  // What the explorer shows from its own listings becomes the snapshot: a change it showed
+  // and that was undone before the next poll is still reported. Other folders' watches and
+  // paths below the watched depth are left alone.
+  it('compares the next listing with what the page shows of its folder', async () => {
+    vi.useFakeTimers();
+    const disk = ['/p/a', '/p/a/x'];
+    const bridge = installFakeBridge(async (cmd, args) => {
+      if (cmd !== 'poll_directory_tree') throw `${cmd} not found`;
+      const fingerprint = disk.join('|');
+      return {
+        fingerprint,
+        paths: (args as { since: unknown }).since === fingerprint ? null : disk,
+      };
+    });
+    const callback = vi.fn();
+    const other = vi.fn();
+    fileService._startPolling('/p', callback);
+    fileService._startPolling('/p/a', other);
+    await vi.advanceTimersByTimeAsync(0);
+
+    // the page renamed a to b and listed its folder; the rename was undone outside
+    fileService.noteShownTree('/p', [
+      { folder: '/p', entries: [{ path: '/p/b', children: [{ path: '/p/b/x' }] }] },
+      { folder: '/p/a/1/2/3', entries: [{ path: '/p/a/1/2/3/deep' }] },
+    ]);
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(callback).toHaveBeenCalledTimes(1);
+    expect(callback).toHaveBeenCalledWith({
+      type: 'rename',
+      paths: ['/p/a', '/p/a/x', '/p/b', '/p/b/x'],
+    });
+    expect(other).not.toHaveBeenCalled();
+
+    // shown as it is on disk: quiet again; the digest was sent all along, the paths once
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(callback).toHaveBeenCalledTimes(1);
+    const sinces = bridge.invoke.mock.calls
+      .filter(([, args]) => (args as { path: string }).path === '/p')
+      .map(([, args]) => (args as { since: unknown }).since);
+    expect(sinces).toEqual([null, '/p/a|/p/a/x', '/p/a|/p/a/x', '/p/a|/p/a/x']);
+  });
+
   it('drops a listing that arrives after the watch stopped', async () => {
     vi.useFakeTimers();
     let answer: (nodes: TreeNode[]) => void = () => {};

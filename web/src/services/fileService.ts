@@ -14,9 +14,11 @@ import { pickFolderInBrowser } from './browserFolderPicker';
 import { getLanguageFromPath, imageMimeType, isImageFile } from './fileKinds';
 import {
   collectPaths,
+  noteShownTree,
   startPluginWatch,
   startPolling,
   type IntervalTimer,
+  type ShownListing,
   type StopWatch,
   type TreePoll,
 } from './fileWatcher';
@@ -93,6 +95,17 @@ export const fileService = {
     } catch (error) {
       console.error('[fileService] 列出目录树失败:', error);
       return [];
+    }
+  },
+
+  // The shell's own listing, its error passed on instead of an empty tree: the explorer
+  // shows why a project cannot be read, and reads what it shows without converting it all.
+  async readDirectoryTree(path: string, maxDepth: number): Promise<FileNode[]> {
+    try {
+      return await invoke<FileNode[]>('list_directory_tree', { path, maxDepth });
+    } catch (error) {
+      console.error('[fileService] 列出目录树失败:', error);
+      throw error;
     }
   },
 
@@ -346,7 +359,13 @@ export const fileService = {
       callback,
       interval,
       fileService._pollingTimers,
+      { root: path, depth: POLL_DEPTH },
     );
+  },
+
+  // What the explorer now shows of a project's tree, for the watch of that project's folder.
+  noteShownTree(projectPath: string, listings: ShownListing[]): void {
+    noteShownTree(projectPath, listings);
   },
 
   unwatchAll(): void {

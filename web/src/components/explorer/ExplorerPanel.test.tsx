@@ -1,7 +1,11 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { useEffect, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { spyConsole } from '../../test/fakeBridge';
 import { fakeNativeHost, removeNativeHost } from '../../test/fakeNativeHost';
+import { fileService } from '../../services/fileService';
+import { collectPaths } from '../../services/fileWatcher';
+import { toTreeNode } from '../../services/treeNode';
 import type { FileNode } from '../../types/fileTree';
 import { nodeMenuItems, projectMenuItems } from './explorerMenus';
 import { ExplorerPanel, type ExplorerPanelProps } from './ExplorerPanel';
@@ -49,17 +53,27 @@ function moveOnDisk(from: string, to: string) {
 }
 
 // While set, listings of that kind wait for it: the whole tree (depth 10) or one level.
-const held: { full?: Promise<void>; level?: Promise<void> } = {};
+const held: { full?: Promise<void>; level?: Promise<void>; poll?: Promise<void> } = {};
 
 beforeEach(() => {
   spyConsole();
   disk = new Map();
   delete held.full;
   delete held.level;
+  delete held.poll;
+  disk.set(P, 'dir');
   invoke = fakeNativeHost({
     list_directory_tree: async ({ path, maxDepth }) => {
       await (maxDepth === 0 ? held.level : held.full);
+      if (disk.get(path as string) !== 'dir') throw '无法读取目录';
       return tree(path as string, maxDepth as number);
+    },
+    // As the shell polls: the paths of four levels, sent when their digest moved.
+    poll_directory_tree: async ({ path, since }) => {
+      await held.poll;
+      const paths = [...collectPaths(tree(path as string, 3).map(toTreeNode))];
+      const fingerprint = paths.join('\u0000');
+      return { fingerprint, paths: fingerprint === since ? null : paths };
     },
     path_exists: ({ path }) => disk.has(path as string),
     create_file: ({ path }) => void disk.set(path as string, 'file'),
@@ -74,7 +88,22 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function renderPanel(extra: Partial<ExplorerPanelProps> = {}) {
+// The panel as the application feeds it from a watcher of the project's folder.
+function Watched(props: ExplorerPanelProps) {
+  const [change, setChange] = useState({ key: 0, paths: null as string[] | null });
+  useEffect(
+    () =>
+      fileService._startPolling(
+        P,
+        (event) => setChange((c) => ({ key: c.key + 1, paths: event.paths })),
+        20,
+      ),
+    [],
+  );
+  return <ExplorerPanel {...props} refreshKey={change.key} refreshChanges={change.paths} />;
+}
+
+function renderPanel(extra: Partial<ExplorerPanelProps> = {}, watched = false) {
   const props = {
     projects: [{ id: P, name: 'app', sortOrder: 0 }],
     activeProjectPath: null as string | null,
@@ -93,12 +122,12 @@ function renderPanel(extra: Partial<ExplorerPanelProps> = {}) {
     onMove: vi.fn(async (from: string, to: string) => moveOnDisk(from, to)),
     ...extra,
   };
-  const view = render(<ExplorerPanel {...props} />);
+  const Panel = watched ? Watched : ExplorerPanel;
+  const view = render(<Panel {...props} />);
   return {
     ...view,
     props,
-    rerender: (more: Partial<ExplorerPanelProps>) =>
-      view.rerender(<ExplorerPanel {...props} {...more} />),
+    rerender: (more: Partial<ExplorerPanelProps>) => view.rerender(<Panel {...props} {...more} />),
   };
 }
 
@@ -216,6 +245,28 @@ describe('tree', () => {
     await screen.findByText('new.txt');
   });
 
+  it('shows why a project folder cannot be read, creates nothing in it, and lists it once back', async () => {
+    disk.delete(P);
+    const { props } = renderPanel({ activeProjectPath: P });
+    fireEvent.click(header());
+    expect(await screen.findByRole('alert')).toHaveTextContent('无法读取目录');
+    expect(screen.queryByText('空项目')).toBeNull();
+
+    await menuOn(document.querySelector('.project-tree-content')!, '新建文件');
+    await waitFor(() =>
+      expect(document.querySelector('.explorer-error')).toHaveTextContent(`文件夹不存在: ${P}`),
+    );
+    await menuOn(document.querySelector('.project-tree-content')!, '新建文件夹');
+    expect(props.onNewFolder).toHaveBeenCalledWith(P);
+    expect(invoke.mock.calls.map(([command]) => command)).not.toContain('create_file');
+    expect(disk.has(P)).toBe(false);
+
+    seed(`${P}/back.txt`);
+    fireEvent.click(screen.getByTitle('刷新'));
+    await screen.findByText('back.txt');
+    expect(document.querySelector('.project-error-tree')).toBeNull();
+  });
+
   it('keeps a project collapsed, or listed, when the user keeps unsaved edits', async () => {
     seed(`${P}/a.txt`);
     const { props } = renderPanel({
@@ -331,6 +382,39 @@ describe('a large tree', () => {
     await level.open();
     await settle();
     expect(rowNames()).toEqual(['src', 'README.md']);
+  });
+});
+
+describe('watching', () => {
+  const gate = () => {
+    let open = () => {};
+    const promise = new Promise<void>((resolve) => (open = resolve));
+    return { promise, open: () => act(async () => open()) };
+  };
+
+  // The shown tree follows the disk, also when a change the panel showed is undone outside
+  // before the watcher's next poll.
+  it('comes back to the disk after a rename in the panel is undone outside', async () => {
+    seed(`${P}/a.txt`);
+    renderPanel({ activeProjectPath: P }, true);
+    await expandProject();
+    await waitFor(() =>
+      expect(invoke.mock.calls.filter(([c]) => c === 'poll_directory_tree').length).toBeGreaterThan(
+        1,
+      ),
+    );
+    const polls = gate();
+    held.poll = polls.promise;
+    await menuOn(rowNamed('a.txt'), '重命名');
+    fireEvent.change(document.querySelector('.rename-input')!, { target: { value: 'b.txt' } });
+    fireEvent.keyDown(document.querySelector('.rename-input')!, { key: 'Enter' });
+    await screen.findByText('b.txt');
+
+    moveOnDisk(`${P}/b.txt`, `${P}/a.txt`);
+    delete held.poll;
+    await polls.open();
+    await screen.findByText('a.txt');
+    expect(rowNames()).toEqual(['a.txt']);
   });
 });
 

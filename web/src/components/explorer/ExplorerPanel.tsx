@@ -2,6 +2,8 @@ import { useCallback, useEffect, useRef, useState, type MouseEvent } from 'react
 import type { ProjectEntry } from '../../hooks/useProjects';
 import { opener } from '../../platform';
 import { fileService } from '../../services/fileService';
+import { requireFolder } from '../../services/folderGuard';
+import type { ShownListing } from '../../services/fileWatcher';
 import {
   baseName,
   existingNameMessage,
@@ -12,6 +14,8 @@ import {
   parentPath,
   projectForPath,
 } from '../../services/workspacePaths';
+import { toTreeNode } from '../../services/treeNode';
+import type { FileNode } from '../../types/fileTree';
 import { ConfirmDialog, ContextMenu, Icon } from '../shared';
 import { nodeMenuItems, projectMenuItems } from './explorerMenus';
 import { toExplorerNode, type ClipboardEntry, type ExplorerNode } from './explorerNodes';
@@ -64,6 +68,13 @@ interface PendingDeletion {
 
 const TREE_DEPTH = 10;
 
+// The shell's listing as the panel's nodes (converted as they are first read).
+const toNodes = (raw: FileNode[]) => raw.map((node) => toExplorerNode(toTreeNode(node)));
+
+// A folder below the project: one that cannot be read shows as empty (the failure is logged).
+const listBelow = (folder: string, maxDepth: number) =>
+  fileService.readDirectoryTree(folder, maxDepth).catch((): FileNode[] => []);
+
 const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export function ExplorerPanel(props: ExplorerPanelProps) {
@@ -78,6 +89,8 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
   const [renaming, setRenaming] = useState<RenameState | null>(null);
   const [pendingDeletion, setPendingDeletion] = useState<PendingDeletion | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
+  // Why a project's own folder could not be listed (deleted, no permission), by project.
+  const [treeErrors, setTreeErrors] = useState<Record<string, string>>({});
 
   // Current values for steps that run after awaits.
   const propsRef = useRef(props);
@@ -109,33 +122,53 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
   const showQuickly = useCallback(async (projectPath: string) => {
     const loadsBefore = fullLoads.current.get(projectPath) ?? 0;
     const folders = shownFolders(projectPath, expandedFoldersRef.current, TREE_DEPTH);
-    const listings = await Promise.all(
-      folders.map(async (folder) =>
-        (await fileService.listDirectoryTree(folder, 0)).map(toExplorerNode),
-      ),
-    );
+    // A project folder that cannot be read is left to the whole listing, which says why.
+    let raw: FileNode[][];
+    try {
+      raw = await Promise.all(
+        folders.map((folder, i) =>
+          i === 0 ? fileService.readDirectoryTree(folder, 0) : listBelow(folder, 0),
+        ),
+      );
+    } catch {
+      return;
+    }
     if (!alive.current || (fullLoads.current.get(projectPath) ?? 0) !== loadsBefore) return;
     if (!propsRef.current.projects.some((p) => p.id === projectPath)) return;
-    const nodes = assembleShownTree(folders, listings);
+    const nodes = assembleShownTree(folders, raw.map(toNodes));
     setTrees((all) => ({ ...all, [projectPath]: nodes }));
+    fileService.noteShownTree(
+      projectPath,
+      folders.map((folder, i) => ({ folder, entries: raw[i] })),
+    );
   }, []);
 
   const loadTree = useCallback(
     async (projectPath: string) => {
       setLoadingProjects((set) => new Set(set).add(projectPath));
-      const full = fileService.listDirectoryTree(projectPath, TREE_DEPTH);
+      const full = fileService.readDirectoryTree(projectPath, TREE_DEPTH);
       void showQuickly(projectPath);
-      let nodes: ExplorerNode[] = [];
+      let raw: FileNode[] = [];
+      let error: string | null = null;
       try {
-        nodes = (await full).map(toExplorerNode);
-      } catch (error) {
-        console.error('[ExplorerPanel] 加载项目树失败:', error);
+        raw = await full;
+      } catch (failure) {
+        console.error('[ExplorerPanel] 加载项目树失败:', failure);
+        error = errorText(failure);
       }
       if (!alive.current) return;
       fullLoads.current.set(projectPath, (fullLoads.current.get(projectPath) ?? 0) + 1);
       // A project closed while its tree was read keeps no tree.
       if (propsRef.current.projects.some((p) => p.id === projectPath)) {
-        setTrees((all) => ({ ...all, [projectPath]: nodes }));
+        const nodes = toNodes(raw);
+        // An unreadable project shows why, in place of its tree, and no tree.
+        setTrees(({ [projectPath]: _old, ...rest }) =>
+          error === null ? { ...rest, [projectPath]: nodes } : rest,
+        );
+        setTreeErrors(({ [projectPath]: _old, ...rest }) =>
+          error === null ? rest : { ...rest, [projectPath]: error },
+        );
+        fileService.noteShownTree(projectPath, [{ folder: projectPath, entries: raw }]);
       }
       setLoadingProjects((set) => {
         const next = new Set(set);
@@ -149,8 +182,9 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
   // A folder opened while only the shown folders are listed: its own level, at once.
   const listOpenedFolder = useCallback(async (projectPath: string, folder: string) => {
     const loadsBefore = fullLoads.current.get(projectPath) ?? 0;
-    const children = (await fileService.listDirectoryTree(folder, 0)).map(toExplorerNode);
+    const raw = await listBelow(folder, 0);
     if (!alive.current || (fullLoads.current.get(projectPath) ?? 0) !== loadsBefore) return;
+    const children = toNodes(raw);
     setTrees((all) => {
       const nodes = all[projectPath];
       const node = nodes && findNode(nodes, folder);
@@ -158,6 +192,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
       node.children = children;
       return { ...all, [projectPath]: [...nodes] };
     });
+    fileService.noteShownTree(projectPath, [{ folder, entries: raw }]);
   }, []);
 
   // What a watcher found changed: only the folders holding the changes are listed again, and
@@ -172,35 +207,46 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
       const loadsBefore = fullLoads.current.get(projectPath) ?? 0;
       const unchanged = () =>
         alive.current && (fullLoads.current.get(projectPath) ?? 0) === loadsBefore;
-      const listings = await Promise.all(
-        folders.map(async (folder) =>
-          (await fileService.listDirectoryTree(folder, 0)).map(toExplorerNode),
-        ),
-      );
+      // The project's own folder gone or unreadable: the whole listing shows why.
+      let raw: FileNode[][];
+      try {
+        raw = await Promise.all(
+          folders.map((folder) =>
+            folder === projectPath
+              ? fileService.readDirectoryTree(folder, 0)
+              : listBelow(folder, 0),
+          ),
+        );
+      } catch {
+        return loadTree(projectPath);
+      }
       const base = treesRef.current[projectPath];
       if (!unchanged() || !base) return;
+      const listings = raw.map(toNodes);
       const { root, added } = patchLevels(base, projectPath, folders, listings);
-      const replace = (from: ExplorerNode[], to: ExplorerNode[]) => {
+      const replace = (from: ExplorerNode[], to: ExplorerNode[], shown: ShownListing[]) => {
         treesRef.current = { ...treesRef.current, [projectPath]: to };
         setTrees((all) => (all[projectPath] === from ? { ...all, [projectPath]: to } : all));
+        fileService.noteShownTree(projectPath, shown);
       };
-      replace(base, root);
+      replace(
+        base,
+        root,
+        folders.map((folder, i) => ({ folder, entries: raw[i] })),
+      );
       const deep = added.filter((node) => namesBelow(node.path, projectPath) <= TREE_DEPTH);
       if (deep.length === 0) return;
-      const subtrees = await Promise.all(
-        deep.map(async (node) =>
-          (
-            await fileService.listDirectoryTree(
-              node.path,
-              TREE_DEPTH - namesBelow(node.path, projectPath),
-            )
-          ).map(toExplorerNode),
-        ),
+      const rawSubtrees = await Promise.all(
+        deep.map((node) => listBelow(node.path, TREE_DEPTH - namesBelow(node.path, projectPath))),
       );
       const current = treesRef.current[projectPath];
       if (!unchanged() || current !== root) return;
-      deep.forEach((node, i) => (node.children = subtrees[i]));
-      replace(root, [...root]);
+      deep.forEach((node, i) => (node.children = toNodes(rawSubtrees[i])));
+      replace(
+        root,
+        [...root],
+        deep.map((node, i) => ({ folder: node.path, entries: rawSubtrees[i] })),
+      );
     },
     [loadTree],
   );
@@ -291,6 +337,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
       const removed = await propsRef.current.onRemoveProject?.(projectPath);
       if (removed === false) return;
       setTrees(({ [projectPath]: _dropped, ...rest }) => rest);
+      setTreeErrors(({ [projectPath]: _dropped, ...rest }) => rest);
       collapseProject(projectPath);
     });
 
@@ -305,6 +352,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
 
   // A new file in `folder`, then its name is edited in place.
   const createFileIn = async (folder: string, projectPath: string) => {
+    await requireFolder(folder);
     const path = await firstFreePath(folder, 'untitled', (p) => fileService.pathExists(p));
     await fileService.createFile(path);
     if (folder !== projectPath) expandFolder(folder);
@@ -319,6 +367,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
       setClipboard(null);
       return;
     }
+    await requireFolder(target);
     const destination = await firstFreePath(
       target,
       entry.name,
@@ -380,6 +429,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
           return;
         case 'new-folder-in': {
           if (!node) return;
+          await requireFolder(node.path);
           const path = await firstFreePath(
             node.path,
             'new-folder',
@@ -550,6 +600,7 @@ export function ExplorerPanel(props: ExplorerPanelProps) {
               loading={loadingProjects.has(project.id) && !tree}
               busy={loadingProjects.has(project.id)}
               isEmpty={!tree || tree.length === 0}
+              error={treeErrors[project.id] ?? null}
               onHeaderClick={() => onHeaderClick(project.id)}
               onHeaderMenu={(e) => {
                 e.preventDefault();

@@ -10,6 +10,8 @@ export interface ProjectRootProps {
   // The tree is being read (rows of the shown folders may already be there).
   busy: boolean;
   isEmpty: boolean;
+  // Why the project's folder could not be listed, shown in place of its tree.
+  error: string | null;
   children: ReactNode;
   onHeaderClick: () => void;
   onHeaderMenu: (e: MouseEvent) => void;
@@ -76,6 +78,10 @@ export function ProjectRoot(props: ProjectRootProps) {
             <div className="project-loading">
               <Icon name="loading" size={14} />
               <span>加载中...</span>
+            </div>
+          ) : props.error !== null ? (
+            <div className="project-error-tree" role="alert">
+              {props.error}
             </div>
           ) : isEmpty ? (
             <div className="project-empty-tree">空项目</div>

@@ -1,12 +1,16 @@
 import type { AppSettings } from '../../types/settings';
 import { SettingRow } from './SettingRow';
-import { NumberField } from './TextFields';
+import { BoundNumberField, type NumberFields } from './TextFields';
 
 export type UpdateSetting = <K extends keyof AppSettings>(field: K, value: AppSettings[K]) => void;
 
 interface Props {
   settings: AppSettings;
   updateSetting: UpdateSetting;
+}
+
+interface GeneralSettingsProps extends Props {
+  numbers: NumberFields;
 }
 
 function Select<K extends keyof AppSettings>({
@@ -42,28 +46,7 @@ function Check({ settings, updateSetting, field }: Props & { field: 'autoSave' |
   );
 }
 
-type NumberKey = 'fontSize' | 'tabSize' | 'terminalFontSize' | 'cliPort';
-
-function Num({
-  settings,
-  updateSetting,
-  field,
-  min,
-  max,
-  fallback,
-}: Props & { field: NumberKey; min: number; max: number; fallback: number }) {
-  return (
-    <NumberField
-      value={settings[field] ?? fallback}
-      min={min}
-      max={max}
-      fallback={fallback}
-      onChange={(value) => updateSetting(field, value)}
-    />
-  );
-}
-
-export function GeneralSettings(props: Props) {
+export function GeneralSettings({ numbers, ...props }: GeneralSettingsProps) {
   return (
     <div className="settings-section-content">
       <h3 className="settings-section-title">外观</h3>
@@ -82,7 +65,7 @@ export function GeneralSettings(props: Props) {
       />
       <SettingRow
         label="字体大小"
-        control={<Num {...props} field="fontSize" min={10} max={24} fallback={14} />}
+        control={<BoundNumberField fields={numbers} field="fontSize" />}
       />
       <SettingRow
         label="语言"
@@ -100,7 +83,7 @@ export function GeneralSettings(props: Props) {
       <h3 className="settings-section-title">编辑器</h3>
       <SettingRow
         label="Tab 大小"
-        control={<Num {...props} field="tabSize" min={1} max={8} fallback={2} />}
+        control={<BoundNumberField fields={numbers} field="tabSize" />}
       />
       <SettingRow label="自动保存" control={<Check {...props} field="autoSave" />} />
       <SettingRow label="保存时格式化" control={<Check {...props} field="formatOnSave" />} />
@@ -122,12 +105,12 @@ export function GeneralSettings(props: Props) {
       />
       <SettingRow
         label="终端字体大小"
-        control={<Num {...props} field="terminalFontSize" min={10} max={24} fallback={14} />}
+        control={<BoundNumberField fields={numbers} field="terminalFontSize" />}
       />
       <h3 className="settings-section-title">后端服务</h3>
       <SettingRow
         label="CLI 端口"
-        control={<Num {...props} field="cliPort" min={1024} max={65535} fallback={4808} />}
+        control={<BoundNumberField fields={numbers} field="cliPort" />}
       />
     </div>
   );

@@ -6,7 +6,7 @@ import { ApiKeyInput } from './ApiKeyInput';
 import type { UpdateSetting } from './GeneralSettings';
 import { ModelSelector } from './ModelSelector';
 import { SettingRow } from './SettingRow';
-import { NumberField } from './TextFields';
+import { BoundNumberField, type NumberFields } from './TextFields';
 import { apiHost, typeChange } from './settingsEdits';
 
 export interface ModelSettingsProps {
@@ -19,13 +19,12 @@ export interface ModelSettingsProps {
   onUpdateProvider: (id: string, changes: Partial<Provider>) => void;
   onSetActive: (id: string) => void;
   backendPort?: number | null;
+  numbers: NumberFields;
 }
 
 const PRESET_KEYS = Object.keys(PROVIDER_PRESETS) as (keyof typeof PROVIDER_PRESETS)[];
 
 export function ModelSettings({
-  settings,
-  updateSetting,
   providers,
   activeProviderId,
   onAddProvider,
@@ -33,6 +32,7 @@ export function ModelSettings({
   onUpdateProvider,
   onSetActive,
   backendPort,
+  numbers,
 }: ModelSettingsProps) {
   const [menuOpen, setMenuOpen] = useState(false);
   const active = providers.find((p) => p.id === activeProviderId);
@@ -181,15 +181,7 @@ export function ModelSettings({
       <h3 className="settings-section-title">Agent</h3>
       <SettingRow
         label="最大步数"
-        control={
-          <NumberField
-            value={settings.maxSteps}
-            min={1}
-            max={100}
-            fallback={30}
-            onChange={(value) => updateSetting('maxSteps', value)}
-          />
-        }
+        control={<BoundNumberField fields={numbers} field="maxSteps" />}
       />
     </div>
   );

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { INITIAL_APP_SETTINGS } from '../../services/settingsDefaults';
 import type { AppSettings, Provider } from '../../types/settings';
@@ -84,6 +84,61 @@ describe('SettingsPanel', () => {
     expect(field).toHaveValue(null);
     fireEvent.click(screen.getByText('保存'));
     expect(onSave.mock.calls[0][0].fontSize).toBe(14);
+  });
+
+  const numberInput = (label: string) =>
+    screen.getByText(label).closest('.setting-item')!.querySelector('input')!;
+
+  it.each([
+    ['字体大小', '1e9', '字体大小须为 10 到 24 之间的整数'],
+    ['字体大小', '12345678901234567890', '字体大小须为 10 到 24 之间的整数'],
+    ['字体大小', '30', '字体大小须为 10 到 24 之间的整数'],
+    ['字体大小', '0', '字体大小须为 10 到 24 之间的整数'],
+    ['Tab 大小', '9', 'Tab 大小须为 1 到 8 之间的整数'],
+    ['终端字体大小', '14.5', '终端字体大小须为 10 到 24 之间的整数'],
+    ['CLI 端口', '80', 'CLI 端口须为 1024 到 65535 之间的整数'],
+    ['CLI 端口', '-4808', 'CLI 端口须为 1024 到 65535 之间的整数'],
+    ['最大步数', '101', '最大步数须为 1 到 100 之间的整数'],
+  ])('refuses %s %j with its message beside the field and stays open', (label, text, message) => {
+    const { onSave, onClose } = open(INITIAL_APP_SETTINGS);
+    if (label === '最大步数') fireEvent.click(screen.getByText('模型'));
+    const field = numberInput(label);
+    fireEvent.change(field, { target: { value: text } });
+    fireEvent.blur(field);
+    const row = field.closest('.setting-item')!;
+    expect(within(row as HTMLElement).getByRole('alert')).toHaveTextContent(message);
+    fireEvent.click(screen.getByText('保存'));
+    expect(onSave).not.toHaveBeenCalled();
+    expect(onClose).not.toHaveBeenCalled();
+    expect(field).toHaveValue(Number(text));
+  });
+
+  // A number field holding letters reports an empty value and no change, only its input event.
+  it('refuses text the web view finds no number at all', () => {
+    const { onSave } = open(INITIAL_APP_SETTINGS);
+    const field = numberInput('字体大小');
+    fireEvent.input(field, { target: { value: '' } });
+    expect(screen.queryByRole('alert')).toBeNull();
+    Object.defineProperty(field, 'validity', { value: { badInput: true } });
+    fireEvent.input(field, { target: { value: '' } });
+    expect(screen.getByRole('alert')).toHaveTextContent('字体大小须为 10 到 24 之间的整数');
+    fireEvent.click(screen.getByText('保存'));
+    expect(onSave).not.toHaveBeenCalled();
+  });
+
+  it('stores values within the limits, and takes a refused save back to the field', () => {
+    const { onSave } = open({ ...INITIAL_APP_SETTINGS, cliPort: 4808 });
+    fireEvent.change(numberInput('字体大小'), { target: { value: '24' } });
+    fireEvent.change(numberInput('CLI 端口'), { target: { value: '65536' } });
+    fireEvent.click(screen.getByText('模型'));
+    fireEvent.change(numberInput('最大步数'), { target: { value: '1' } });
+    fireEvent.click(screen.getByText('保存'));
+    expect(onSave).not.toHaveBeenCalled();
+    expect(screen.getByRole('alert')).toHaveTextContent('CLI 端口须为 1024 到 65535 之间的整数');
+    fireEvent.change(numberInput('CLI 端口'), { target: { value: '65535' } });
+    expect(screen.queryByRole('alert')).toBeNull();
+    fireEvent.click(screen.getByText('保存'));
+    expect(onSave.mock.calls[0][0]).toMatchObject({ fontSize: 24, cliPort: 65535, maxSteps: 1 });
   });
 
   it('keeps two blanks between arguments while typing and stores the words', () => {

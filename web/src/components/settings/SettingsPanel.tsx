@@ -7,6 +7,7 @@ import { LogViewer } from './LogViewer';
 import { McpSettings } from './McpSettings';
 import { ModelSettings } from './ModelSettings';
 import { SkillSettings } from './SkillSettings';
+import type { NumberFields } from './TextFields';
 import {
   addProvider,
   newManualSkill,
@@ -16,6 +17,13 @@ import {
   updateAt,
   updateProvider,
 } from './settingsEdits';
+import {
+  NUMBER_FIELD_KEYS,
+  NUMBER_FIELDS,
+  readNumberField,
+  type NumberFieldKey,
+  type NumberText,
+} from './numberFields';
 import { mergeSettings } from './settingsMerge';
 import { LOG_SECTION, SETTINGS_SECTIONS, type SettingsSectionKey } from './settingsSections';
 
@@ -41,6 +49,8 @@ export function SettingsPanel({
   // import or a config reload meanwhile must not wipe what is being typed.
   const [draft, setDraft] = useState<AppSettings | null>(null);
   const base = useRef<AppSettings>(settings);
+  // The text of each number field typed into, kept while another section is shown.
+  const [typed, setTyped] = useState<Partial<Record<NumberFieldKey, NumberText>>>({});
   const pressedOnBackdrop = useRef(false);
   const latestSettings = useLatest(settings);
   const latestClose = useLatest(onClose);
@@ -49,6 +59,7 @@ export function SettingsPanel({
     if (visible) {
       base.current = latestSettings.current;
       setDraft(latestSettings.current);
+      setTyped({});
       setSection('general');
     } else {
       setDraft(null);
@@ -81,7 +92,34 @@ export function SettingsPanel({
     setDraft((d) => change(d ?? base.current));
   const updateSetting: UpdateSetting = (field, value) => edit((s) => ({ ...s, [field]: value }));
 
+  const numberText = (key: NumberFieldKey): NumberText =>
+    typed[key] ?? { text: String(working[key] ?? NUMBER_FIELDS[key].fallback), bad: false };
+  const numberError = (key: NumberFieldKey) => {
+    const reading = readNumberField(numberText(key), NUMBER_FIELDS[key]);
+    return 'error' in reading ? reading.error : null;
+  };
+  const numbers: NumberFields = {
+    text: (key) => numberText(key).text,
+    error: numberError,
+    input: (key, entry) => {
+      setTyped((all) => ({ ...all, [key]: entry }));
+      const reading = readNumberField(entry, NUMBER_FIELDS[key]);
+      if ('value' in reading) updateSetting(key, reading.value);
+    },
+    // An accepted entry shows as stored (an emptied field as its fallback); a refused one stays.
+    blur: (key) => {
+      if (numberError(key)) return;
+      setTyped(({ [key]: _shown, ...rest }) => rest);
+    },
+  };
+
+  // A number out of its limits is never stored: the dialog stays, showing the field's message.
   const save = () => {
+    const refused = NUMBER_FIELD_KEYS.find((key) => numberError(key) !== null);
+    if (refused) {
+      setSection(NUMBER_FIELDS[refused].section);
+      return;
+    }
     onSettingsChange?.(mergeSettings(base.current, working, latestSettings.current));
     onClose?.();
   };
@@ -89,7 +127,9 @@ export function SettingsPanel({
   let content;
   switch (section) {
     case 'general':
-      content = <GeneralSettings settings={working} updateSetting={updateSetting} />;
+      content = (
+        <GeneralSettings settings={working} updateSetting={updateSetting} numbers={numbers} />
+      );
       break;
     case 'model':
       content = (
@@ -99,6 +139,7 @@ export function SettingsPanel({
           providers={working.providers}
           activeProviderId={working.activeProviderId}
           backendPort={backendPort}
+          numbers={numbers}
           onAddProvider={(type) => edit((s) => addProvider(s, type))}
           onRemoveProvider={(id) => edit((s) => removeProvider(s, id))}
           onUpdateProvider={(id, changes) => edit((s) => updateProvider(s, id, changes))}

@@ -1,5 +1,11 @@
-import { useEffect, useRef, useState } from 'react';
-import { parseNumberField, splitArgs } from './settingsEdits';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
+import {
+  NUMBER_FIELDS,
+  type NumberFieldKey,
+  type NumberFieldDef,
+  type NumberText,
+} from './numberFields';
+import { splitArgs } from './settingsEdits';
 
 // Shows what is being typed while the stored value follows it, so clearing the field or
 // typing a blank between words never snaps back mid-edit.
@@ -26,31 +32,64 @@ function useDraft<T>(
 }
 
 export interface NumberFieldProps {
-  value: number;
-  fallback: number;
-  min: number;
-  max: number;
-  onChange: (value: number) => void;
+  def: NumberFieldDef;
+  text: string;
+  // The field's message while its text is refused.
+  error: string | null;
+  onInput: (entry: NumberText) => void;
+  onBlur: () => void;
 }
 
-export function NumberField({ value, fallback, min, max, onChange }: NumberFieldProps) {
-  const [text, type] = useDraft(
-    value,
-    (v) => String(v),
-    (t, v) => parseNumberField(t, fallback) === v,
-  );
+// The text stays as typed, also when it is refused: the message beside it says why.
+export function NumberField({ def, text, error, onInput, onBlur }: NumberFieldProps) {
+  // Text that is no number reads as empty and changes no value, so React reports no change:
+  // every input event is read.
+  const read = (e: FormEvent<HTMLInputElement>) =>
+    onInput({ text: e.currentTarget.value, bad: e.currentTarget.validity.badInput });
   return (
-    <input
-      type="number"
-      className="setting-input number"
-      min={min}
-      max={max}
-      value={text}
-      onChange={(e) => {
-        type(e.target.value);
-        onChange(parseNumberField(e.target.value, fallback));
-      }}
-      onBlur={() => type(String(value))}
+    <>
+      <input
+        type="number"
+        className={error ? 'setting-input number invalid' : 'setting-input number'}
+        min={def.min}
+        max={def.max}
+        value={text}
+        aria-invalid={error !== null}
+        onChange={read}
+        onInput={read}
+        onBlur={onBlur}
+      />
+      {error && (
+        <span className="setting-error" role="alert">
+          {error}
+        </span>
+      )}
+    </>
+  );
+}
+
+// What the dialog hands each number field: its text and message, and where edits go.
+export interface NumberFields {
+  text: (key: NumberFieldKey) => string;
+  error: (key: NumberFieldKey) => string | null;
+  input: (key: NumberFieldKey, entry: NumberText) => void;
+  blur: (key: NumberFieldKey) => void;
+}
+
+export function BoundNumberField({
+  fields,
+  field,
+}: {
+  fields: NumberFields;
+  field: NumberFieldKey;
+}) {
+  return (
+    <NumberField
+      def={NUMBER_FIELDS[field]}
+      text={fields.text(field)}
+      error={fields.error(field)}
+      onInput={(entry) => fields.input(field, entry)}
+      onBlur={() => fields.blur(field)}
     />
   );
 }

@@ -4,12 +4,12 @@ import type { AppSettings, Provider } from '../../types/settings';
 import {
   addProvider,
   apiHost,
-  parseNumberField,
   removeProvider,
   splitArgs,
   typeChange,
   updateProvider,
 } from './settingsEdits';
+import { NUMBER_FIELDS, readNumberField } from './numberFields';
 import { mergeSettings } from './settingsMerge';
 
 const provider = (id: string, changes: Partial<Provider> = {}): Provider => ({
@@ -29,14 +29,13 @@ const settings = (changes: Partial<AppSettings> = {}): AppSettings => ({
 
 describe('field parsing', () => {
   it.each([
-    ['', 14],
-    ['0', 14],
-    ['abc', 14],
-    ['16', 16],
-    ['12px', 12],
-    ['30', 30],
-  ])('font size %j stores %d', (text, value) => {
-    expect(parseNumberField(text, 14)).toBe(value);
+    ['', false, { value: 14 }],
+    ['16', false, { value: 16 }],
+    ['', true, { error: '字体大小须为 10 到 24 之间的整数' }],
+    ['12px', false, { error: '字体大小须为 10 到 24 之间的整数' }],
+    ['9', false, { error: '字体大小须为 10 到 24 之间的整数' }],
+  ])('font size %j (bad input %s) reads %j', (text, bad, reading) => {
+    expect(readNumberField({ text, bad }, NUMBER_FIELDS.fontSize)).toEqual(reading);
   });
 
   it('splits arguments at blanks and drops the empty pieces', () => {

@@ -1,13 +1,6 @@
 import { createProvider, presetFor, CUSTOM_PROVIDER_LABEL } from '../../services/providerPresets';
 import type { AppSettings, McpServer, Provider, SkillEntry } from '../../types/settings';
 
-// Leading digits as an integer; nothing or 0 gives the fallback. Limits only bound stepping.
-export function parseNumberField(text: string, fallback: number): number {
-  const digits = /^\s*(\d+)/.exec(text);
-  const value = digits ? parseInt(digits[1], 10) : 0;
-  return value === 0 || Number.isNaN(value) ? fallback : value;
-}
-
 export const splitArgs = (text: string): string[] =>
   text.split(' ').filter((piece) => piece !== '');
 
