@@ -36,6 +36,7 @@ import { useSessions } from './hooks/useSessions';
 import { useFileWatcher } from './hooks/useFileWatcher';
 import { useToast } from './hooks/useToast';
 import { useUnsavedEditsGuard } from './hooks/useUnsavedEditsGuard';
+import { useWindowCloseGuard } from './hooks/useWindowCloseGuard';
 import { useWorkspaceConfigWatch } from './hooks/useWorkspaceConfigWatch';
 import { activeModelChanged, findActiveModel } from './layout/activeProvider';
 import { computeLayout, draggedEditorWidth, type LayoutWidths } from './layout/computeLayout';
@@ -131,6 +132,7 @@ export default function App() {
     confirmDeleteEdits,
     dialog: unsavedEditsDialog,
   } = useUnsavedEditsGuard({ readOpenFiles, saveFile: handleFileSave });
+  useWindowCloseGuard(settleUnsavedEdits);
   const {
     activeProjectPath,
     projectRefreshKey,
