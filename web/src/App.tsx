@@ -109,7 +109,7 @@ export default function App() {
     setActiveFilePath,
     setOpenFiles,
     diskVersion,
-  } = useEditorFiles();
+  } = useEditorFiles({ onSaveFailed: showToast });
   const {
     sessions,
     currentSessionId,
