@@ -14,8 +14,6 @@ const LINE_BREAK = /\r\n|\r|\n/g;
 // inserted and removed lines; past it (the text rewritten) they are paired by position.
 const MOST_DIFF_EDITS = 2000;
 
-const isBreak = (code: number) => code === CR || code === LF;
-
 // The length of the line break at `at`, or 0.
 function breakAt(text: string, at: number): number {
   const code = text.charCodeAt(at);
@@ -32,22 +30,24 @@ function commonHead(a: string, b: string): [number, number] | null {
   let lineA = 0;
   let lineB = 0;
   for (;;) {
+    const x = a.charCodeAt(i);
+    const y = b.charCodeAt(j);
+    // the usual step first: the same character, not a line break (NaN past the end)
+    if (x === y && x !== CR && x !== LF) {
+      i++;
+      j++;
+      continue;
+    }
     const endA = i >= a.length;
     const endB = j >= b.length;
     if (endA && endB) return null;
     const breakA = endA ? 0 : breakAt(a, i);
     const breakB = endB ? 0 : breakAt(b, j);
-    if (breakA && breakB) {
-      i += breakA;
-      j += breakB;
-      lineA = i;
-      lineB = j;
-    } else if (!endA && !endB && !breakA && !breakB && a.charCodeAt(i) === b.charCodeAt(j)) {
-      i++;
-      j++;
-    } else {
-      return [lineA, lineB];
-    }
+    if (!breakA || !breakB) return [lineA, lineB];
+    i += breakA;
+    j += breakB;
+    lineA = i;
+    lineB = j;
   }
 }
 
@@ -59,22 +59,22 @@ function commonTail(a: string, b: string, fromA: number, fromB: number): [number
   let lineA = i;
   let lineB = j;
   for (;;) {
-    const startA = i <= fromA;
-    const startB = j <= fromB;
-    const before = startA ? -1 : a.charCodeAt(i - 1);
-    const other = startB ? -1 : b.charCodeAt(j - 1);
-    if ((startA || isBreak(before)) && (startB || isBreak(other))) {
-      lineA = i;
-      lineB = j;
-      if (startA || startB) return [lineA, lineB];
-      i -= before === LF && i - 2 >= fromA && a.charCodeAt(i - 2) === CR ? 2 : 1;
-      j -= other === LF && j - 2 >= fromB && b.charCodeAt(j - 2) === CR ? 2 : 1;
-    } else if (!startA && !startB && !isBreak(before) && before === other) {
+    const x = i > fromA ? a.charCodeAt(i - 1) : -1;
+    const y = j > fromB ? b.charCodeAt(j - 1) : -1;
+    if (x === y && x !== -1 && x !== CR && x !== LF) {
       i--;
       j--;
-    } else {
+      continue;
+    }
+    // both at a line start: the line after it matched
+    if (!(x === -1 || x === CR || x === LF) || !(y === -1 || y === CR || y === LF)) {
       return [lineA, lineB];
     }
+    lineA = i;
+    lineB = j;
+    if (x === -1 || y === -1) return [lineA, lineB];
+    i -= x === LF && i - 2 >= fromA && a.charCodeAt(i - 2) === CR ? 2 : 1;
+    j -= y === LF && j - 2 >= fromB && b.charCodeAt(j - 2) === CR ? 2 : 1;
   }
 }
 
@@ -194,10 +194,10 @@ export function restoreLineEnds(disk: string, edited: string): string {
     if (texts.length > 0) ends[texts.length - 1] = '\r\n';
     else head += '\n';
   }
-  const out = [bom, head];
-  for (let i = 0; i < texts.length; i++) out.push(texts[i], ends[i]);
-  out.push(tail);
-  return out.join('');
+  const middle: string[] = [];
+  for (let i = 0; i < texts.length; i++) middle.push(texts[i], ends[i]);
+  // joined, not copied: the unchanged parts may be most of a large file
+  return bom + head + middle.join('') + tail;
 }
 
 // The editor's text says nothing else than the disk's.
