@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { clickLineEnd, modelText, openInEditor, tabText, waitForMark } from './editor-edit.mjs';
-import { appWindow, click, launch, pointOnSelector, shot, type } from './harness.mjs';
+import { appWindow, click, key, launch, pointOnSelector, shot, type } from './harness.mjs';
 import { makeHome } from './fixture-env.mjs';
 import { sleep, startApp, startDriver, waitFor } from './webdriver.mjs';
 
@@ -175,6 +175,23 @@ describe('closing the window with unsaved edits', () => {
     await run.restart();
     await ended();
     pid = undefined;
+  });
+
+  test('a close during a save waits for it, and asks nothing once it has written the file', async () => {
+    // large enough for the save to be under way when the close comes
+    const path = join(run.root, 'large.txt');
+    const line = 'a short line of text\n';
+    writeFileSync(path, line.repeat(400000));
+    await typedInto(path);
+    key('ctrl+s');
+    windowManagerClose();
+    await ended();
+    const written = readFileSync(path, 'utf8');
+    const typed = line.replace('\n', 'X\n') + line.repeat(399999);
+    assert.ok(
+      written === typed,
+      `the file as typed (${written.length} characters, ${written.slice(0, 30)})`,
+    );
   });
 
   test('a page that does not answer does not keep the window', async () => {

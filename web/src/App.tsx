@@ -106,6 +106,7 @@ export default function App() {
     handleContentChange,
     handleFileSave,
     handleSaveCurrentFile,
+    savesSettled,
     setActiveFilePath,
     setOpenFiles,
     diskVersion,
@@ -132,7 +133,11 @@ export default function App() {
     confirmDeleteEdits,
     dialog: unsavedEditsDialog,
   } = useUnsavedEditsGuard({ readOpenFiles, saveFile: handleFileSave });
-  useWindowCloseGuard(settleUnsavedEdits);
+  // A close during a save asks only about what that save left unsaved.
+  useWindowCloseGuard(async () => {
+    await savesSettled();
+    return settleUnsavedEdits();
+  });
   const {
     activeProjectPath,
     projectRefreshKey,

@@ -189,6 +189,28 @@ describe('saving', () => {
     );
   });
 
+  it('tells when the saves under way have ended (a close waits for them)', async () => {
+    disk.set('/p/a.txt', 'a');
+    const { result } = await openAll('/p/a.txt');
+    act(() => result.current.handleContentChange('/p/a.txt', 'b'));
+    let release!: () => void;
+    writeGate = new Promise((r) => (release = r));
+    let saved!: Promise<boolean>;
+    let settled = false;
+    await act(async () => {
+      saved = result.current.handleFileSave('/p/a.txt');
+      void result.current.savesSettled().then(() => (settled = true));
+      await vi.waitFor(() => expect(fileService.writeFile).toHaveBeenCalled());
+    });
+    expect(settled).toBe(false);
+    await act(async () => {
+      release();
+      await saved;
+    });
+    await vi.waitFor(() => expect(settled).toBe(true));
+    expect(result.current.activeFile?.modified).toBe(false);
+  });
+
   it('writes back the byte-order mark and the line endings the editor does not show', async () => {
     disk.set('/p/a.txt', '\uFEFFone\r\ntwo\nthree\r\n');
     const { result } = await openAll('/p/a.txt');

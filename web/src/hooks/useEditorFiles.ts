@@ -23,6 +23,8 @@ export interface EditorFilesState {
   // during the write).
   handleFileSave: (path: string) => Promise<boolean>;
   handleSaveCurrentFile: () => Promise<void>;
+  // Resolves once the saves under way have ended, however they ended.
+  savesSettled: () => Promise<void>;
   setActiveFilePath: (path: SetStateAction<string | null>) => void;
   setOpenFiles: (files: SetStateAction<EditorFile[]>) => void;
   // Moves on whenever an open file's text on disk changes (a save, or a re-read of what another
@@ -208,6 +210,10 @@ export function useEditorFiles({ onSaveFailed }: EditorFilesOptions = {}): Edito
     [saveNow],
   );
 
+  const savesSettled = useCallback(async () => {
+    await Promise.allSettled([...saving.current.values()]);
+  }, []);
+
   const handleSaveCurrentFile = useCallback(async () => {
     if (activeRef.current !== null) await handleFileSave(activeRef.current);
   }, [handleFileSave]);
@@ -294,6 +300,7 @@ export function useEditorFiles({ onSaveFailed }: EditorFilesOptions = {}): Edito
     handleContentChange,
     handleFileSave,
     handleSaveCurrentFile,
+    savesSettled,
     setActiveFilePath,
     setOpenFiles,
     diskVersion,
