@@ -25,7 +25,7 @@ inline constexpr std::string_view kContentPolicy =
     "connect-src 'self' ws://localhost:* http://localhost:*";
 
 inline constexpr auto kGrantedOperations = std::to_array<std::string_view>({
-    "window|close", "window|minimize", "window|maximize", "window|unmaximize",
+    "window|close", "window|destroy", "window|minimize", "window|maximize", "window|unmaximize",
     "window|toggle_maximize", "window|internal_toggle_maximize", "window|start_dragging",
     "window|start_resize_dragging", "window|get_all_windows", "window|scale_factor",
     "window|inner_position", "window|outer_position", "window|inner_size", "window|outer_size",

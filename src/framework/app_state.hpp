@@ -43,8 +43,13 @@ struct WindowApp::State {
   std::vector<gint64> web_process_ends;  // monotonic times of the recent ones
   bool hold_polling = false;             // the page holds the events back; asked again every few ms
   bool page_side_channel = false;        // the listening document takes batches through it
+  bool close_confirmed = false;          // the next close request closes the window
+  guint close_answer_bound = 0;          // runs while the page has not answered a close request
 
   const Grant& grant() const { return context->grant; }
+  void notify(FrameworkWindowEvent event) const {
+    if (window_event_handler) window_event_handler(event);
+  }
 };
 
 // Service tables, each added by its own module.
@@ -85,6 +90,15 @@ std::optional<std::string> push_base64_to_page(WebKitWebView* view, UniqueFd& fi
                                                std::size_t bytes);
 // Whether the view shows the page's own origin.
 bool shows_page(WebKitWebView* view);
+// True when a script's answer is the boolean true.
+bool answered_true(GObject* view, GAsyncResult* result, bool async_function = false);
+
+// Closing the window (close_request.cpp): the delete-event handler, which asks the page first;
+// the close once the page has settled (or nobody is asked); what is left of a request when the
+// window goes.
+gboolean on_close_request(GtkWidget*, GdkEvent*, gpointer state);
+void close_window_now(WindowApp::State& state);
+void forget_close_request(WindowApp::State& state);
 
 // Opens an address with the system's default handler; the error text on failure.
 std::expected<void, std::string> open_with_system(const std::string& uri);

@@ -243,8 +243,21 @@ const char* bridge_script() {
       function (e) { console.error(e); return holds > 0; });
   }
 
+  // Called natively, never queued, when the window is asked to close: true once a listener of
+  // window-close-requested has taken it (the page then closes the window itself, or keeps it);
+  // false leaves the close to go on.
+  function closeRequested() {
+    var taken = false;
+    var set = listeners.get('window-close-requested');
+    if (set) set.forEach(function (fn) {
+      try { fn(null); taken = true; } catch (e) { console.error(e); }
+    });
+    return taken;
+  }
+
   var internals = Object.freeze({
     invoke: invoke, listen: listen, unlisten: unlisten, deliver: deliver, deliverPushed: deliverPushed,
+    closeRequested: closeRequested,
     holdEvents: holdEvents, eventsHeld: eventsHeld, sideChannel: !!side,
     holdFreedMemory: function (ms) { if (side && side.hold) side.hold(ms); },
   });
@@ -254,7 +267,7 @@ const char* bridge_script() {
   function win(op) { return function (value) { return plugin('window', op, { label: 'main', value: value }); }; }
   var windowApi = {};
   ['start_dragging', 'start_resize_dragging', 'minimize', 'maximize', 'unmaximize', 'toggle_maximize',
-   'close', 'is_maximized', 'is_minimized', 'is_focused', 'title', 'inner_size', 'scale_factor']
+   'close', 'destroy', 'is_maximized', 'is_minimized', 'is_focused', 'title', 'inner_size', 'scale_factor']
     .forEach(function (op) { windowApi[op] = win(op); });
 
   Object.defineProperty(window, '__WRENHAVEN__', {

@@ -62,6 +62,18 @@ void route_request(WindowApp::State& st, const InvokeRequest& request, const Inv
   }
 }
 
+bool answered_true(GObject* view, GAsyncResult* result, bool async_function) {
+  GError* error = nullptr;
+  JSCValue* value = async_function ? webkit_web_view_call_async_javascript_function_finish(
+                                         WEBKIT_WEB_VIEW(view), result, &error)
+                                   : webkit_web_view_evaluate_javascript_finish(
+                                         WEBKIT_WEB_VIEW(view), result, &error);
+  const bool yes = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  if (value != nullptr) g_object_unref(value);
+  if (error != nullptr) g_error_free(error);
+  return yes;
+}
+
 namespace {
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
@@ -152,37 +164,32 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
   webkit_web_view_load_uri(st.webview, st.start_uri.c_str());
 }
 
-// The web view asks to close (window.close(), or the automation session ending): that is a
-// close request of the window, with everything a close request does.
-void on_web_view_close(WebKitWebView*, gpointer data) {
+// The web view asks to close. An automation session that ends is the test driver ending the
+// application, not a user: it closes at once. The page's own window.close() is a close request
+// like any other.
+void on_web_view_close(WebKitWebView* view, gpointer data) {
   auto& st = *static_cast<WindowApp::State*>(data);
-  if (st.window) gtk_window_close(st.window);
+  if (webkit_web_view_is_controlled_by_automation(view))
+    close_window_now(st);
+  else if (st.window)
+    gtk_window_close(st.window);
 }
 
-// Termination by the session or the user's signal closes the window the same way, so the back
-// end and the terminal are not left behind.
+// Termination by the user's signal (or the session's) is a close request too: the page asks
+// about unsaved edits, and the back end and the terminal are not left behind.
 gboolean on_terminate_signal(gpointer data) {
   auto& st = *static_cast<WindowApp::State*>(data);
   if (st.window) gtk_window_close(st.window);
   return G_SOURCE_CONTINUE;
 }
 
-void notify(WindowApp::State& st, FrameworkWindowEvent event) {
-  if (st.window_event_handler) st.window_event_handler(event);
-}
-
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  notify(*static_cast<WindowApp::State*>(data), FrameworkWindowEvent::CloseRequested);
-  return FALSE;  // the close goes on
-}
-
 gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
-  notify(*static_cast<WindowApp::State*>(data), FrameworkWindowEvent::Resized);
+  static_cast<WindowApp::State*>(data)->notify(FrameworkWindowEvent::Resized);
   return FALSE;
 }
 
 gboolean on_focus(GtkWidget*, GdkEvent*, gpointer data) {
-  notify(*static_cast<WindowApp::State*>(data), FrameworkWindowEvent::Focused);
+  static_cast<WindowApp::State*>(data)->notify(FrameworkWindowEvent::Focused);
   return FALSE;
 }
 
@@ -194,7 +201,8 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
 
 void on_destroy(GtkWidget*, gpointer data) {
   auto& st = *static_cast<WindowApp::State*>(data);
-  notify(st, FrameworkWindowEvent::Destroyed);
+  forget_close_request(st);
+  st.notify(FrameworkWindowEvent::Destroyed);
   st.events->close();
   st.window = nullptr;
   gtk_main_quit();
@@ -213,19 +221,6 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), &st);
-}
-
-// True when the script's answer is the boolean true.
-bool answered_true(GObject* view, GAsyncResult* result, bool async_function = false) {
-  GError* error = nullptr;
-  JSCValue* value = async_function ? webkit_web_view_call_async_javascript_function_finish(
-                                         WEBKIT_WEB_VIEW(view), result, &error)
-                                   : webkit_web_view_evaluate_javascript_finish(
-                                         WEBKIT_WEB_VIEW(view), result, &error);
-  const bool yes = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-  if (value != nullptr) g_object_unref(value);
-  if (error != nullptr) g_error_free(error);
-  return yes;
 }
 
 constexpr guint kHoldPollMs = 8;
@@ -390,7 +385,7 @@ void make_window(WindowApp::State& st, const WindowSettings& ws) {
   }
 
   gtk_container_add(GTK_CONTAINER(st.window), GTK_WIDGET(st.webview));
-  g_signal_connect(st.window, "delete-event", G_CALLBACK(on_delete), &st);
+  g_signal_connect(st.window, "delete-event", G_CALLBACK(on_close_request), &st);
   g_signal_connect(st.window, "configure-event", G_CALLBACK(on_configure), &st);
   g_signal_connect(st.window, "focus-in-event", G_CALLBACK(on_focus), &st);
   g_signal_connect(st.window, "window-state-event", G_CALLBACK(on_window_state), &st);

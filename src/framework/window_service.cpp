@@ -75,7 +75,13 @@ PluginService window_service(St& st) {
     gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w);
   };
 
+  // A close request, which the page is asked about; destroy is the page's own close, once it
+  // has settled what the user had not saved.
   s["close"] = act([](GtkWindow* w) { gtk_window_close(w); });
+  s["destroy"] = [&st](const Json&, const InvokeReply& r) {
+    close_window_now(st);
+    r.resolve(nullptr);
+  };
   s["minimize"] = act(gtk_window_iconify);
   s["maximize"] = act(gtk_window_maximize);
   s["unmaximize"] = act(gtk_window_unmaximize);

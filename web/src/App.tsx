@@ -36,6 +36,7 @@ import { useSessions } from './hooks/useSessions';
 import { useFileWatcher } from './hooks/useFileWatcher';
 import { useToast } from './hooks/useToast';
 import { useUnsavedEditsGuard } from './hooks/useUnsavedEditsGuard';
+import { useWindowCloseGuard } from './hooks/useWindowCloseGuard';
 import { useWorkspaceConfigWatch } from './hooks/useWorkspaceConfigWatch';
 import { activeModelChanged, findActiveModel } from './layout/activeProvider';
 import { computeLayout, draggedEditorWidth, type LayoutWidths } from './layout/computeLayout';
@@ -105,10 +106,11 @@ export default function App() {
     handleContentChange,
     handleFileSave,
     handleSaveCurrentFile,
+    savesSettled,
     setActiveFilePath,
     setOpenFiles,
     diskVersion,
-  } = useEditorFiles();
+  } = useEditorFiles({ onSaveFailed: showToast });
   const {
     sessions,
     currentSessionId,
@@ -131,6 +133,11 @@ export default function App() {
     confirmDeleteEdits,
     dialog: unsavedEditsDialog,
   } = useUnsavedEditsGuard({ readOpenFiles, saveFile: handleFileSave });
+  // A close during a save asks only about what that save left unsaved.
+  useWindowCloseGuard(async () => {
+    await savesSettled();
+    return settleUnsavedEdits();
+  });
   const {
     activeProjectPath,
     projectRefreshKey,

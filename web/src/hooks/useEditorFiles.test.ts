@@ -13,6 +13,7 @@ vi.mock('../editor/editorPrompts', () => ({ confirmOverwrite: vi.fn(async () => 
 let disk: Map<string, string>;
 let writes: [string, string][];
 let writeGate: Promise<void> | null;
+const onSaveFailed = vi.fn();
 
 function textFile(path: string, content: string): EditorFile {
   return {
@@ -29,6 +30,7 @@ beforeEach(() => {
   disk = new Map();
   writes = [];
   writeGate = null;
+  onSaveFailed.mockClear();
   vi.spyOn(fileService, 'openFile').mockImplementation(async (path) => {
     if (path.endsWith('.png')) {
       return {
@@ -63,7 +65,7 @@ afterEach(() => {
 });
 
 async function openAll(...paths: string[]) {
-  const hook = renderHook(() => useEditorFiles());
+  const hook = renderHook(() => useEditorFiles({ onSaveFailed }));
   for (const path of paths) await act(() => hook.result.current.handleFileSelect(path));
   return hook;
 }
@@ -172,14 +174,62 @@ describe('saving', () => {
     expect(result.current.activeFile?.modified).toBe(false);
   });
 
-  it('keeps the mark and passes the error on when the write fails', async () => {
+  it('keeps the mark, tells the user and passes the error on when the write fails', async () => {
     disk.set('/p/readonly-dir/a.txt', 'a');
     const { result } = await openAll('/p/readonly-dir/a.txt');
     act(() => result.current.handleContentChange('/p/readonly-dir/a.txt', 'b'));
-    await expect(act(() => result.current.handleFileSave('/p/readonly-dir/a.txt'))).rejects.toBe(
-      '写入文件失败: Permission denied (os error 13)',
+    let failure: unknown;
+    await act(() =>
+      result.current.handleFileSave('/p/readonly-dir/a.txt').catch((error) => (failure = error)),
     );
+    expect(failure).toBe('写入文件失败: Permission denied (os error 13)');
     expect(result.current.activeFile).toMatchObject({ content: 'b', modified: true });
+    expect(onSaveFailed).toHaveBeenCalledWith(
+      '保存“a.txt”失败: 写入文件失败: Permission denied (os error 13)',
+    );
+  });
+
+  it('tells when the saves under way have ended (a close waits for them)', async () => {
+    disk.set('/p/a.txt', 'a');
+    const { result } = await openAll('/p/a.txt');
+    act(() => result.current.handleContentChange('/p/a.txt', 'b'));
+    let release!: () => void;
+    writeGate = new Promise((r) => (release = r));
+    let saved!: Promise<boolean>;
+    let settled = false;
+    await act(async () => {
+      saved = result.current.handleFileSave('/p/a.txt');
+      void result.current.savesSettled().then(() => (settled = true));
+      await vi.waitFor(() => expect(fileService.writeFile).toHaveBeenCalled());
+    });
+    expect(settled).toBe(false);
+    await act(async () => {
+      release();
+      await saved;
+    });
+    await vi.waitFor(() => expect(settled).toBe(true));
+    expect(result.current.activeFile?.modified).toBe(false);
+  });
+
+  it('writes back the byte-order mark and the line endings the editor does not show', async () => {
+    disk.set('/p/a.txt', '\uFEFFone\r\ntwo\nthree\r\n');
+    const { result } = await openAll('/p/a.txt');
+    // the editor gets the text without the mark, and gives it back with one kind of ending
+    expect(result.current.activeFile?.content).toBe('one\r\ntwo\nthree\r\n');
+    act(() => result.current.handleContentChange('/p/a.txt', 'one\ntwo\nthree\n'));
+    expect(result.current.activeFile?.modified).toBe(false);
+    let text = 'one\ntwo!\nthree\nfour\n';
+    liveBuffers.attach('/p/a.txt', { text: () => text, version: () => 1, dispose: vi.fn() });
+    act(() => liveBuffers.edited('/p/a.txt'));
+    await act(() => result.current.handleSaveCurrentFile());
+    expect(writes).toEqual([['/p/a.txt', '\uFEFFone\r\ntwo!\nthree\r\nfour\r\n']]);
+    expect(result.current.activeFile).toMatchObject({ modified: false, content: text });
+    // the written text is the new baseline: saving again asks nothing and writes the same
+    text = 'one\ntwo!\nthree\nfour\nfive';
+    act(() => liveBuffers.edited('/p/a.txt'));
+    await act(() => result.current.handleSaveCurrentFile());
+    expect(confirmOverwrite).not.toHaveBeenCalled();
+    expect(writes.at(-1)).toEqual(['/p/a.txt', '\uFEFFone\r\ntwo!\nthree\r\nfour\r\nfive']);
   });
 
   it('keeps edits typed during the write marked (page text and editor buffer)', async () => {

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type SetStateAction } from 'react';
 import { confirmOverwrite } from '../editor/editorPrompts';
 import { placeholderLanguageFor } from '../editor/editorLanguage';
+import { restoreLineEnds, sameAsDisk, withoutBom } from '../editor/lineEnds';
 import { liveBuffers } from '../editor/liveBuffers';
 import { fileService } from '../services/fileService';
 import { lastPathName } from '../services/treeNode';
@@ -22,6 +23,8 @@ export interface EditorFilesState {
   // during the write).
   handleFileSave: (path: string) => Promise<boolean>;
   handleSaveCurrentFile: () => Promise<void>;
+  // Resolves once the saves under way have ended, however they ended.
+  savesSettled: () => Promise<void>;
   setActiveFilePath: (path: SetStateAction<string | null>) => void;
   setOpenFiles: (files: SetStateAction<EditorFile[]>) => void;
   // Moves on whenever an open file's text on disk changes (a save, or a re-read of what another
@@ -44,8 +47,14 @@ export function unreadablePlaceholder(path: string): EditorFile {
 }
 
 const isText = (file: EditorFile) => !file.isImage && !file.readOnly;
+const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
-export function useEditorFiles(): EditorFilesState {
+export interface EditorFilesOptions {
+  // Told when a save fails, with the text to show the user; the file keeps its edits and mark.
+  onSaveFailed?: (message: string) => void;
+}
+
+export function useEditorFiles({ onSaveFailed }: EditorFilesOptions = {}): EditorFilesState {
   const [openFiles, setOpenFilesState] = useState<EditorFile[]>([]);
   const [activeFilePath, setActivePathState] = useState<string | null>(null);
   const [diskVersion, setDiskVersion] = useState(0);
@@ -53,8 +62,11 @@ export function useEditorFiles(): EditorFilesState {
   // The latest values for callbacks that run after awaits; updated with every change.
   const filesRef = useRef(openFiles);
   const activeRef = useRef(activeFilePath);
-  // The text of each file as it was last read from or written to disk.
+  // The text of each file as it was last read from or written to disk, byte-order mark and line
+  // endings as they are there; the editor's text may differ in both (lineEnds.ts).
   const diskText = useRef(new Map<string, string>());
+  const reportFailure = useRef(onSaveFailed);
+  reportFailure.current = onSaveFailed;
   const reading = useRef(new Map<string, Promise<void>>());
   const saving = useRef(new Map<string, Promise<boolean>>());
 
@@ -100,7 +112,10 @@ export function useEditorFiles(): EditorFilesState {
         let file: EditorFile;
         try {
           file = await fileService.openFile(path);
-          if (!file.isImage) diskText.current.set(path, file.content);
+          if (!file.isImage) {
+            diskText.current.set(path, file.content);
+            file = { ...file, content: withoutBom(file.content) };
+          }
         } catch (error) {
           console.error('[App] 读取文件失败:', error);
           file = unreadablePlaceholder(path);
@@ -133,10 +148,11 @@ export function useEditorFiles(): EditorFilesState {
   // A text equal to the one on disk is not a change (typing, then undoing all of it).
   const handleContentChange = useCallback(
     (path: string, content: string) => {
+      const disk = diskText.current.get(path);
       updateFile(path, (file) =>
         file.readOnly || file.isImage
           ? file
-          : { ...file, content, modified: content !== diskText.current.get(path) },
+          : { ...file, content, modified: disk === undefined || !sameAsDisk(disk, content) },
       );
     },
     [updateFile],
@@ -158,8 +174,14 @@ export function useEditorFiles(): EditorFilesState {
       const buffer = liveBuffers.get(path);
       const version = buffer?.version();
       const written = buffer ? buffer.text() : file.content;
-      await fileService.writeFile(path, written);
-      diskText.current.set(path, written);
+      const bytes = known === undefined ? written : restoreLineEnds(known, written);
+      try {
+        await fileService.writeFile(path, bytes);
+      } catch (error) {
+        reportFailure.current?.(`保存“${file.name}”失败: ${errorText(error)}`);
+        throw error;
+      }
+      diskText.current.set(path, bytes);
       setDiskVersion((v) => v + 1);
 
       // Typing during the write keeps the file marked: only the text written counts as saved.
@@ -188,6 +210,10 @@ export function useEditorFiles(): EditorFilesState {
     [saveNow],
   );
 
+  const savesSettled = useCallback(async () => {
+    await Promise.allSettled([...saving.current.values()]);
+  }, []);
+
   const handleSaveCurrentFile = useCallback(async () => {
     if (activeRef.current !== null) await handleFileSave(activeRef.current);
   }, [handleFileSave]);
@@ -205,7 +231,7 @@ export function useEditorFiles(): EditorFilesState {
         diskText.current.set(path, onDisk);
         setDiskVersion((v) => v + 1);
         updateFile(path, (current) =>
-          current.modified ? current : { ...current, content: onDisk },
+          current.modified ? current : { ...current, content: withoutBom(onDisk) },
         );
       }
     },
@@ -274,6 +300,7 @@ export function useEditorFiles(): EditorFilesState {
     handleContentChange,
     handleFileSave,
     handleSaveCurrentFile,
+    savesSettled,
     setActiveFilePath,
     setOpenFiles,
     diskVersion,

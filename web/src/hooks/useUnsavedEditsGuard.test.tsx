@@ -77,3 +77,14 @@ it('before deleting, counts only modified files at or below the path', async () 
   expect(await answer(() => guard.confirmDeleteEdits('/w/app'), '删除')).toBe(true);
   expect(await answer(() => guard.confirmDeleteEdits('/w/app/b.ts'), null)).toBe(true);
 });
+
+it('a new question answers the one shown with 取消, so its caller goes on', async () => {
+  let deleting: Promise<boolean> = Promise.resolve(true);
+  act(() => {
+    deleting = guard.confirmDeleteEdits('/w/app');
+  });
+  await screen.findByRole('dialog');
+  const closing = answer(() => guard.settleUnsavedEdits(), '不保存');
+  expect(await act(() => deleting)).toBe(false);
+  expect(await closing).toBe(true);
+});

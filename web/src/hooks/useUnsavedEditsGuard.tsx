@@ -24,10 +24,15 @@ export function useUnsavedEditsGuard({ readOpenFiles, saveFile }: UnsavedEditsGu
   const latest = useRef({ readOpenFiles, saveFile });
   latest.current = { readOpenFiles, saveFile };
 
+  // One question at a time: a new one (the window closing while a project switch asks) answers
+  // the one shown with 取消, so its caller does not wait forever.
+  const shown = useRef<Prompt | null>(null);
   const ask = (files: EditorFile[], purpose: Prompt['purpose']) =>
-    new Promise<UnsavedChoice>((resolve) =>
-      setPrompt({ names: files.map((f) => f.name), purpose, resolve }),
-    );
+    new Promise<UnsavedChoice>((resolve) => {
+      shown.current?.resolve('cancel');
+      shown.current = { names: files.map((f) => f.name), purpose, resolve };
+      setPrompt(shown.current);
+    });
 
   // True once every open file may be closed: nothing modified, saved, or discarded by the user.
   const settleUnsavedEdits = useCallback(async (): Promise<boolean> => {
@@ -60,6 +65,7 @@ export function useUnsavedEditsGuard({ readOpenFiles, saveFile }: UnsavedEditsGu
       names={prompt.names}
       purpose={prompt.purpose}
       onChoose={(choice) => {
+        if (shown.current === prompt) shown.current = null;
         setPrompt(null);
         prompt.resolve(choice);
       }}
