@@ -66,6 +66,28 @@ describe('what it shows', () => {
     expect(commitButton()).toHaveTextContent('提交 (1)');
   });
 
+  it('a merge in progress: its conflicts first, in their own group, resolved by staging', async () => {
+    const p = props({
+      status: {
+        ...STATUS,
+        files: [...STATUS.files, { path: 'both.ts', status: 'conflicted', staged: false }],
+      },
+    });
+    render(<GitPanel {...p} />);
+    const groups = [...document.querySelectorAll('.file-group')].map((g) => [
+      g.querySelector('.group-header')!.firstChild!.textContent,
+      [...g.querySelectorAll('.git-file-item')].map((i) => i.textContent).join(),
+    ]);
+    expect(groups).toEqual([
+      ['合并冲突', 'Cboth.ts'],
+      ['已暂存的更改', 'Msrc/a.ts'],
+      ['已更改', 'Db.ts'],
+      ['未跟踪', 'U说明.md'],
+    ]);
+    await user().click(within(item('both.ts')).getByTitle('标记为已解决'));
+    expect(p.onStage).toHaveBeenCalledWith('both.ts');
+  });
+
   it('without a project: no branch, no changes, and push and pull do nothing', async () => {
     const p = props({ status: EMPTY, cwd: null, projectName: null });
     render(<GitPanel {...p} />);

@@ -155,6 +155,8 @@ export function GitPanel({
       <div className="git-files">
         {(
           [
+            // staging a conflicted file marks its conflicts resolved
+            ['合并冲突', groups.conflicted, stage, 'add', '标记为已解决'],
             ['已暂存的更改', groups.staged, unstage, 'remove', '取消暂存'],
             ['已更改', groups.changed, stage, 'add', '暂存'],
             ['未跟踪', groups.untracked, stage, 'add', '暂存'],
