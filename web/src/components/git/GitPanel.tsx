@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { ConfirmDialog, Icon } from '../shared';
 import type { GitStatus } from '../../types/git';
 import { BranchSwitcher } from './BranchSwitcher';
@@ -41,7 +41,8 @@ export function GitPanel({
   const [historyOpen, setHistoryOpen] = useState(false);
   const [discardAsked, setDiscardAsked] = useState<string | null>(null);
   const { feedback, show } = useFeedback();
-  const groups = groupFiles(status.files);
+  const groups = useMemo(() => groupFiles(status.files), [status.files]);
+  const filesList = useRef<HTMLDivElement>(null);
   const stagedCount = groups.staged.length;
 
   const commit = async () => {
@@ -152,7 +153,7 @@ export function GitPanel({
         </button>
       </div>
 
-      <div className="git-files">
+      <div className="git-files" ref={filesList}>
         {(
           [
             // staging a conflicted file marks its conflicts resolved
@@ -175,6 +176,7 @@ export function GitPanel({
                 actionIcon={actionIcon}
                 actionTitle={actionTitle}
                 getStatusLabel={statusLetter}
+                scrollRoot={filesList}
               />
             ),
         )}
