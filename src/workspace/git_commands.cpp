@@ -23,8 +23,8 @@ CommandEntry off_loop(CommandEntry entry) {
   return entry;
 }
 
-// Commands that write the index or the work tree still run one at a time, as on the loop: two
-// at once would have one of them fail on git's index lock.
+// Commands that write the index or the work tree (a pull's merge among them) still run one at
+// a time, as on the loop: two at once would have one of them fail on git's index lock.
 std::mutex& writing() {
   static std::mutex lock;
   return lock;
@@ -52,7 +52,7 @@ std::vector<CommandEntry> git_commands() {
   add(make_command("git_commit", one_at_a_time(git_commit), cwd, TextArg{"message"}));
   add(make_command("git_push", git_push, cwd, StopArg{}));
   commands.back().waits_on_network = true;
-  add(make_command("git_pull", git_pull, cwd, StopArg{}));
+  add(make_command("git_pull", one_at_a_time(git_pull), cwd, StopArg{}));
   commands.back().waits_on_network = true;
   add(make_command("git_log", git_log, cwd, SizeArg{"count"}));
   add(make_command("git_branches", git_branches, cwd));
