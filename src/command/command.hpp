@@ -64,6 +64,9 @@ struct CommandEntry {
   // a long listing never holds up the window's event loop.
   bool off_loop = false;
   Base64BytesHandler base64_of;  // when set, and the bridge takes bytes, instead of handler
+  // Off the loop without waiting for a disk slot: it waits on another machine, and a long
+  // wait there must not hold up the listings.
+  bool waits_on_network = false;
 };
 
 // Argument decoders, one per kind; each names its key.
@@ -114,6 +117,10 @@ struct PathListArg {
 struct AppHandleArg {
   using value_type = AppHandle;
 };
+// The call's stop token, for a command that may run long.
+struct StopArg {
+  using value_type = std::stop_token;
+};
 
 std::expected<std::string, std::string> decode(const TextArg&, const CommandCall&);
 std::expected<std::string_view, std::string> decode(const TextViewArg&, const CommandCall&);
@@ -128,6 +135,7 @@ std::expected<std::optional<std::string>, std::string> decode(const OptionalPath
                                                               const CommandCall&);
 std::expected<std::vector<std::string>, std::string> decode(const PathListArg&, const CommandCall&);
 std::expected<AppHandle, std::string> decode(const AppHandleArg&, const CommandCall&);
+std::expected<std::stop_token, std::string> decode(const StopArg&, const CommandCall&);
 
 namespace detail {
 template <typename T>

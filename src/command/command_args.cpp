@@ -177,4 +177,8 @@ std::expected<AppHandle, std::string> decode(const AppHandleArg&, const CommandC
   return call.app;
 }
 
+std::expected<std::stop_token, std::string> decode(const StopArg&, const CommandCall& call) {
+  return call.stop;
+}
+
 }  // namespace wh

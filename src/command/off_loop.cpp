@@ -14,8 +14,8 @@ struct OffLoopWorkers::Shared {
   bool closed = false;  // the owner has ended: answers are dropped, nothing is posted
   // Replies of work cut short by the end; released by the owner on the loop's thread.
   std::vector<Responder> dropped;
-  // Listings read the disk: a few at a time, so overlapping polls on a slow folder wait
-  // their turn instead of all competing for it.
+  // Listings and local git read the disk: a few at a time, so overlapping polls on a slow
+  // folder wait their turn instead of all competing for it.
   std::counting_semaphore<> slots{2};
 };
 
@@ -89,10 +89,13 @@ void OffLoopWorkers::answer(const CommandEntry& entry, const CommandCall& call, 
     slot = &workers_.emplace_back();
   }
   auto work = [shared = shared_, slot, handler = entry.json_text,
-               command = std::string(call.command), args = call.args, bytes = call.bytes_payload,
-               app = call.app, reply](std::stop_token stop) mutable {
+               needs_slot = !entry.waits_on_network, command = std::string(call.command),
+               args = call.args, bytes = call.bytes_payload, app = call.app,
+               reply](std::stop_token stop) mutable {
     TextAnswer answer = std::unexpected(std::string("cancelled"));
-    if (take_slot(shared->slots, stop)) {
+    if (!needs_slot) {
+      answer = run_guarded(handler, CommandCall{command, args, bytes, app, stop});
+    } else if (take_slot(shared->slots, stop)) {
       answer = run_guarded(handler, CommandCall{command, args, bytes, app, stop});
       shared->slots.release();
     }

@@ -57,11 +57,15 @@ std::expected<void, std::string> git_commit(const std::string& cwd, const std::s
   return run_dropping_output({"commit", "-m", message}, cwd);
 }
 
-std::expected<void, std::string> git_push(const std::string& cwd) {
-  return run_dropping_output({"push"}, cwd);
+std::expected<void, std::string> git_push(const std::string& cwd, std::stop_token stop) {
+  if (auto out = run_remote_git({"push"}, cwd, std::move(stop)); !out)
+    return std::unexpected(out.error());
+  return {};
 }
 
-std::expected<void, std::string> git_pull(const std::string& cwd) {
-  return run_dropping_output({"pull"}, cwd);
+std::expected<void, std::string> git_pull(const std::string& cwd, std::stop_token stop) {
+  if (auto out = run_remote_git({"pull"}, cwd, std::move(stop)); !out)
+    return std::unexpected(out.error());
+  return {};
 }
 }  // namespace wh

@@ -1,6 +1,7 @@
 #pragma once
 // Commands that change the index, the work tree or the remote; git's output is dropped.
 #include <expected>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ std::expected<void, std::string> git_reset(const std::string& cwd,
 std::expected<void, std::string> git_discard(const std::string& cwd,
                                              const std::vector<std::string>& paths);
 std::expected<void, std::string> git_commit(const std::string& cwd, const std::string& message);
-std::expected<void, std::string> git_push(const std::string& cwd);
-std::expected<void, std::string> git_pull(const std::string& cwd);
+// Push and pull talk to the remote: ended when it leaves them without a word for long, or
+// when `stop` is requested (see run_remote_git).
+std::expected<void, std::string> git_push(const std::string& cwd, std::stop_token stop = {});
+std::expected<void, std::string> git_pull(const std::string& cwd, std::stop_token stop = {});
 }  // namespace wh

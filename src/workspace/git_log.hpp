@@ -9,7 +9,7 @@
 #include "workspace/git_records.hpp"
 
 namespace wh {
-// Reads the output of `git log` in the five-line format closed by "---END---".
+// Reads the output of `git log -z` with the five fields of a commit separated by NUL.
 std::vector<CommitInfo> parse_git_log(std::string_view output);
 
 // At most `count` commits, newest first.

@@ -9,7 +9,7 @@
 namespace wh {
 struct FileStatus {
   std::string path;
-  std::string status;  // "added", "deleted", "modified" or "untracked"
+  std::string status;  // "added", "deleted", "modified", "untracked" or "conflicted" (unmerged)
   bool staged = false;
   bool operator==(const FileStatus&) const = default;
 };

@@ -145,9 +145,11 @@ void read_moved(std::string_view line, Collected& into) {
   put_moved(into.unstaged, y, path, orig, false);
 }
 
+// A file that a merge left with conflicts: its own status, so that it is not staged (and its
+// conflict markers committed) as if it were an ordinary change.
 void read_unmerged(std::string_view line, Collected& into) {
   // u XY sub m1 m2 m3 mW h1 h2 h3 path
-  if (auto entry = split_entry(line, 10)) into.unstaged.put(entry->rest, "modified", false);
+  if (auto entry = split_entry(line, 10)) into.unstaged.put(entry->rest, "conflicted", false);
 }
 }  // namespace
 

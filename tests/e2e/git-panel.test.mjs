@@ -1,14 +1,19 @@
 // The git panel in the real window on a real repository with a bare remote, both in temporary
 // folders: the groups, staging (a Chinese-named file among them), commit, push, pull, branch
-// switch, discard and history, driven with real pointer and keyboard input.
+// switch, discard and history, driven with real pointer and keyboard input; and a push to a
+// remote that never answers, which leaves the window answering until it fails.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { click, clickIn, launch, move, pointOn, shot, type } from './harness.mjs';
 import { centreOf, openProjectAtStart } from './seed-project.mjs';
 import { waitFor } from './webdriver.mjs';
+
+// How long git may go without a word from the remote (the shipped bound is 60 s).
+const SILENCE_SECONDS = 5;
 
 const gitEnv = {
   ...process.env,
@@ -72,7 +77,10 @@ describe('git panel', () => {
     exec(`return document.querySelector('.git-feedback')?.textContent ?? null;`);
 
   before(async () => {
-    run = await launch({ prefix: 'wh-e2e-git-' });
+    run = await launch({
+      prefix: 'wh-e2e-git-',
+      env: { WRENHAVEN_GIT_SILENCE_SECONDS: String(SILENCE_SECONDS) },
+    });
     remote = join(run.root, 'remote.git');
     work = join(run.root, 'work');
     other = join(run.root, 'other');
@@ -121,6 +129,8 @@ describe('git panel', () => {
 
   test('stages a Chinese-named file and a changed one from the panel, and unstages', async () => {
     await fileButton('说明 文档.md', '暂存');
+    // the rows move once the status is read again; the next press waits for that
+    await until('the first staged', async () => (await groups()).已暂存的更改?.length === 2);
     await fileButton('a.txt', '暂存');
     await until('both staged', async () => (await groups()).已暂存的更改?.length === 3);
     assert.equal(git(work, 'diff', '--cached', '--name-only'), 'a.txt\ngone.txt\n说明 文档.md\n');
@@ -165,6 +175,63 @@ describe('git panel', () => {
     await clickOn('.panel-action[title="拉取"]');
     await until('the pull feedback', async () => (await feedback()) === '拉取成功');
     assert.equal(readFileSync(join(work, 'from-other.txt'), 'utf8'), 'hello\n');
+  });
+
+  test('a push to a remote that never answers leaves the window answering, then fails', async () => {
+    // takes every connection and never says a word
+    const sockets = new Set();
+    const hungUp = new Set();
+    const server = createServer((socket) => {
+      sockets.add(socket);
+      socket.on('error', () => {});
+      socket.on('end', () => hungUp.add(socket));
+      socket.resume(); // what git sends is read (and dropped), so its hang-up is seen
+    });
+    await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
+    const url = `http://127.0.0.1:${server.address().port}/repo.git`;
+    git(work, 'remote', 'set-url', '--push', 'origin', url);
+    try {
+      await clickOn('.panel-action[title="推送"]');
+      await until('git at the silent remote', () => sockets.size > 0);
+      // While git waits: a command's round trip through the shell, and the longest gap
+      // between frames over 1.5 s, both timed in the page.
+      const timed = run.app.execAsync(`const done = arguments[0];
+        let last = performance.now(), gap = 0, running = true;
+        const frame = () => {
+          const now = performance.now();
+          gap = Math.max(gap, now - last);
+          last = now;
+          if (running) requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+        const start = performance.now();
+        window.__WRENHAVEN_INTERNALS__.invoke('path_exists', { path: '/' }).then(() => {
+          const answered = performance.now() - start;
+          setTimeout(() => { running = false; done([answered, gap]); }, 1500);
+        });`);
+      const late = new Promise((_, fail) =>
+        setTimeout(() => fail(new Error('the window did not answer during the push')), 10000),
+      );
+      const [answered, gap] = await Promise.race([timed, late]);
+      assert.ok(answered < 1000, `a command took ${answered} ms during the push`);
+      assert.ok(gap < 1000, `no frame for ${gap} ms during the push`);
+      assert.deepEqual(await texts('.panel-action[title="推送"]:disabled'), ['']);
+      shot('git-panel-silent-push');
+
+      await until('the bound ended the push', async () =>
+        (await feedback())?.startsWith('推送失败: '),
+      );
+      assert.equal(
+        await feedback(),
+        `推送失败: git push 失败: 远程仓库 ${SILENCE_SECONDS} 秒没有响应，已中止`,
+      );
+      // git's http helper held the connection: it went with git
+      await until('git to hang up', () => hungUp.size === sockets.size);
+    } finally {
+      for (const socket of sockets) socket.destroy();
+      server.close();
+      git(work, 'remote', 'set-url', '--delete', '--push', 'origin', url);
+    }
   });
 
   test('switches branches from the branch list', async () => {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 
 #include "workspace/commands.hpp"
 #include "workspace/git_test_repo.hpp"
@@ -52,6 +54,39 @@ TEST(GitCommands, ResultsInTheirJsonForm) {
   EXPECT_EQ(call("git_add", {{"cwd", repo.path()}, {"paths", {"a.txt"}}})->dump(), "null");
   EXPECT_EQ(call("git_branches", cwd)->dump(), R"(["main"])");
   EXPECT_FALSE(call("git_log", {{"cwd", repo.path()}, {"count", -1}}).has_value());
+}
+TEST(GitCommands, AnsweredOffTheLoopWithWritesOneAtATime) {
+  for (const auto& entry : git_commands()) {
+    EXPECT_TRUE(entry.off_loop && entry.json_text) << entry.name;
+    EXPECT_EQ(entry.waits_on_network, entry.name == "git_push" || entry.name == "git_pull")
+        << entry.name;
+  }
+
+  // Stages from many threads at once, as the workers may run them, while the status is read
+  // over and over: none fails on the index lock.
+  test::GitRepo repo;
+  repo.write("base.txt", "a\n");
+  repo.commit_all("first");
+  std::atomic<bool> staging = true;
+  auto reading = std::async(std::launch::async, [&] {
+    int reads = 0;
+    for (; staging || reads < 5; ++reads) EXPECT_TRUE(call("git_status", {{"cwd", repo.path()}}));
+    return reads;
+  });
+  std::vector<std::future<std::string>> staged;
+  for (int i = 0; i < 12; ++i) {
+    const auto name = "f" + std::to_string(i) + ".txt";
+    repo.write(name, "x\n");
+    staged.push_back(std::async(std::launch::async, [&, name] {
+      auto answer = call("git_add", {{"cwd", repo.path()}, {"paths", {name}}});
+      return answer ? std::string() : answer.error();
+    }));
+  }
+  for (auto& one : staged) EXPECT_EQ(one.get(), "");
+  staging = false;
+  reading.get();
+  const auto names = repo.git({"diff", "--cached", "--name-only"});
+  EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), 12);
 }
 }  // namespace
 }  // namespace wh

@@ -8,11 +8,21 @@ namespace wh {
 namespace {
 using test::GitRepo;
 
-TEST(ParseGitLog, BlocksOfFiveLines) {
-  const auto commits = parse_git_log(
-      "h1\nh\n Ann \n2025-01-01 12:00:00 +0800\nfirst\n---END---\r\n"
-      "h2\nh\nBob\n2025-01-02 12:00:00 +0800\n\n---END---\n"
-      "short\nblock\n---END---");
+std::string joined_by_nul(std::initializer_list<std::string_view> fields) {
+  std::string text;
+  for (auto field : fields) {
+    text += field;
+    text += '\0';
+  }
+  text.pop_back();
+  return text;
+}
+
+TEST(ParseGitLog, FiveFieldsACommitSeparatedByNul) {
+  const auto commits =
+      parse_git_log(joined_by_nul({"h1", "h", " Ann ", "2025-01-01 12:00:00 +0800", "first\r",  //
+                                   "h2", "h", "Bob", "2025-01-02 12:00:00 +0800", "",           //
+                                   "short", "block"}));
   const std::vector<CommitInfo> expected = {
       {"h1", "h", "Ann", "2025-01-01 12:00:00 +0800", "first"},
       {"h2", "h", "Bob", "2025-01-02 12:00:00 +0800", ""},
@@ -23,7 +33,8 @@ TEST(ParseGitLog, BlocksOfFiveLines) {
 
 TEST(GitLog, NewestFirstWithEveryFieldInPlace) {
   GitRepo repo;
-  const char* subjects[] = {"first", "", "third: with  blanks"};
+  // No text of a subject ends it early.
+  const char* subjects[] = {"fix ---END--- later", "", "third: with  blanks %x00 \\0"};
   for (int i = 0; i < 3; ++i) {
     repo.write("f.txt", std::to_string(i));
     repo.commit_all(subjects[i]);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/run_capture.hpp"
 #include "workspace/git_run.hpp"
 #include "workspace/git_test_repo.hpp"
@@ -39,6 +42,47 @@ TEST(RunCapture, ReportsExitCodesAndStartFailures) {
   auto missing = run_capture("no-such-program-wh", {}, dir.path().string());
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+}
+
+TEST(RunCapture, AWatchEndsOnlyASilentRunAndThenItsWholeGroup) {
+  using namespace std::chrono_literals;
+  using Clock = std::chrono::steady_clock;
+  test::TempDir dir;
+  const auto folder = dir.path().string();
+  const RunWatch watch{1000ms, {}};
+
+  // Talks now and then for longer than the bound allows silence: never cut.
+  auto talking = run_capture("sh", {"-c", "for i in 1 2 3 4 5 6; do echo $i; sleep 0.3; done"},
+                             folder, {}, watch);
+  ASSERT_TRUE(talking.has_value());
+  EXPECT_TRUE(talking->success);
+  EXPECT_EQ(talking->end, RunEnd::exited);
+  EXPECT_EQ(talking->out, "1\n2\n3\n4\n5\n6\n");
+
+  // Done at once, although a helper it left behind still holds standard error.
+  auto started = Clock::now();
+  auto left = run_capture("sh", {"-c", "sleep 5 >&2 & echo done"}, folder, {}, watch);
+  ASSERT_TRUE(left.has_value());
+  EXPECT_TRUE(left->success);
+  EXPECT_EQ(left->out, "done\n");
+  EXPECT_LT(Clock::now() - started, 900ms);
+
+  // Silent, with a helper of its own: both are ended.
+  started = Clock::now();
+  auto silent = run_capture("sh", {"-c", "sleep 30 & echo $!; sleep 30"}, folder, {}, watch);
+  ASSERT_TRUE(silent.has_value());
+  EXPECT_EQ(silent->end, RunEnd::silent);
+  EXPECT_FALSE(silent->success);
+  EXPECT_LT(Clock::now() - started, 10s);
+  // Gone, or ended and waiting only for whoever took it over to reap it.
+  const auto helper = "/proc/" + std::to_string(std::stoi(silent->out)) + "/stat";
+  auto ended = [&] {
+    const auto stat = test::read_file(helper);
+    const auto close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && stat.substr(close + 2, 1) == "Z");
+  };
+  for (int i = 0; i < 100 && !ended(); ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(ended());
 }
 
 TEST(RunGit, ReturnsOutputUntrimmedAndBothErrorForms) {

@@ -50,8 +50,11 @@ TEST(ParseGitStatus, EntryKinds) {
       {moved("C.", "C75", "copy.txt", "orig.txt"), {{"copy.txt", "added", true}}},
       {moved(".R", "R100", "new.txt", "old.txt"),
        {{"new.txt", "added", false}, {"old.txt", "deleted", false}}},
-      {unmerged("UU", "both.txt") + unmerged("AA", "a b.txt"),
-       {{"both.txt", "modified", false}, {"a b.txt", "modified", false}}},
+      // a merge's conflicts have their own status
+      {unmerged("UU", "both.txt") + unmerged("AA", "a b.txt") + unmerged("DU", "gone.txt"),
+       {{"both.txt", "conflicted", false},
+        {"a b.txt", "conflicted", false},
+        {"gone.txt", "conflicted", false}}},
       {"! ignored.txt\n# branch.oid (initial)\n#\n?\n", {}},
   };
   for (const auto& c : cases) {
@@ -123,6 +126,26 @@ TEST(GitStatus, CleanDetachedAndWithoutCommits) {
   EXPECT_EQ(git_status(repo.path())->branch, "HEAD");
 }
 
+TEST(GitStatus, AMergeInProgressShowsItsConflictsApartFromWhatItStaged) {
+  GitRepo repo;
+  repo.write("same.txt", "base\n");
+  repo.commit_all("base");
+  repo.git({"checkout", "-q", "-b", "other"});
+  repo.write("same.txt", "theirs\n");
+  repo.write("clean.txt", "from other\n");
+  repo.commit_all("other");
+  repo.git({"checkout", "-q", "main"});
+  repo.write("same.txt", "ours\n");
+  repo.commit_all("ours");
+  EXPECT_FALSE(run_git({"merge", "-q", "other"}, repo.path()).has_value());
+
+  auto status = git_status(repo.path());
+  ASSERT_TRUE(status.has_value()) << status.error();
+  const std::vector<FileStatus> expected = {{"clean.txt", "added", true},
+                                            {"same.txt", "conflicted", false}};
+  EXPECT_EQ(status->files, expected);
+}
+
 TEST(GitStatus, CountsAgainstTheUpstream) {
   GitRepo remote(GitRepo::Kind::Bare);
   GitRepo mine, theirs;
@@ -178,23 +201,6 @@ TEST(GitStatus, ListsEveryKindOfChangeInARealRepository) {
       {"work  tree.txt", "modified", false}, {"un  tracked.txt", "untracked", false},
   };
   EXPECT_EQ(status->files, expected);
-}
-
-TEST(GitStatus, ShowsAConflictAsAWorkTreeChange) {
-  GitRepo repo;
-  repo.write("c.txt", "base\n");
-  repo.commit_all("base");
-  repo.git({"checkout", "-q", "-b", "other"});
-  repo.write("c.txt", "other\n");
-  repo.commit_all("other");
-  repo.git({"checkout", "-q", "main"});
-  repo.write("c.txt", "main\n");
-  repo.commit_all("main");
-  EXPECT_FALSE(run_git({"merge", "-q", "other"}, repo.path()).has_value());
-
-  auto status = git_status(repo.path());
-  ASSERT_TRUE(status.has_value()) << status.error();
-  EXPECT_EQ(status->files, (std::vector<FileStatus>{{"c.txt", "modified", false}}));
 }
 }  // namespace
 }  // namespace wh

@@ -98,6 +98,23 @@ describe('status poll', () => {
     expect(reads).toHaveLength(2);
   });
 
+  it('keeps the status it has when a poll finds the same, so nothing renders it again', async () => {
+    const files = [{ path: 'a.ts', status: 'modified' as const, staged: false }];
+    const { result } = mount({ cwd: '/p', file: '/p/a.ts', enabled: true });
+    await answer(0, { ...statusOf('main'), files });
+    const first = result.current.gitStatus;
+    const diffReads = diff.mock.calls.length;
+    await wait(GIT_POLL_INTERVAL_MS);
+    await answer(1, { ...statusOf('main'), files: files.map((f) => ({ ...f })) });
+    expect(result.current.gitStatus).toBe(first);
+    // the file's lines are still read: they may have changed against HEAD
+    expect(diff.mock.calls.length).toBe(diffReads + 1);
+    await wait(GIT_POLL_INTERVAL_MS);
+    await answer(2, { ...statusOf('main'), files: [{ ...files[0], staged: true }] });
+    expect(result.current.gitStatus).not.toBe(first);
+    expect(result.current.gitStatus.files[0].staged).toBe(true);
+  });
+
   it('gives the empty status without a project, without asking git', async () => {
     const { result, rerender } = mount({ cwd: '/p', file: null, enabled: true });
     await answer(0, statusOf('main'));

@@ -20,6 +20,21 @@ export function pathInProject(projectPath: string, filePath: string): string {
   return at < 0 ? filePath : filePath.slice(0, at) + filePath.slice(at + prefix.length);
 }
 
+// Whether two reads say the same: a poll that finds nothing new keeps the status it has, so
+// nothing that shows it renders again.
+export function sameGitStatus(a: GitStatus, b: GitStatus): boolean {
+  if (a.branch !== b.branch || a.ahead !== b.ahead || a.behind !== b.behind) return false;
+  if (a.files.length !== b.files.length) return false;
+  return a.files.every((f, i) => {
+    const g = b.files[i];
+    return f.path === g.path && f.status === g.status && f.staged === g.staged;
+  });
+}
+
+function sameDiffLines(a: DiffLine[], b: DiffLine[]): boolean {
+  return a.length === b.length && a.every((d, i) => d.line === b[i].line && d.type === b[i].type);
+}
+
 // Status of the active project, polled while the git panel is open, and the changed lines of
 // the editor's active file, read again when the file's text on disk changes (`diskVersion`),
 // also while the panel is closed. One status read at a time: a refresh asked for while a read runs
@@ -32,6 +47,10 @@ export function useGitStatus(
 ) {
   const [gitStatus, setGitStatus] = useState<GitStatus>(EMPTY_GIT_STATUS);
   const [diffLines, setDiffLines] = useState<DiffLine[]>([]);
+  const shown = useRef(gitStatus);
+  shown.current = gitStatus;
+  // Reads the active file's changed lines again; set by the effect that reads them.
+  const readDiff = useRef(() => {});
   const project = useRef(cwd || null);
   project.current = cwd || null;
   const mounted = useRef(true);
@@ -53,7 +72,10 @@ export function useGitStatus(
     const read = async () => {
       const status = target ? await gitService.status(target) : EMPTY_GIT_STATUS;
       // an answer for a project that is no longer active is dropped
-      if (mounted.current && project.current === target) setGitStatus(status);
+      if (!mounted.current || project.current !== target) return;
+      // the same status again: the file's lines may still have changed against HEAD
+      if (sameGitStatus(shown.current, status)) readDiff.current();
+      else setGitStatus((shown.current = status));
     };
     f.running = read()
       .catch((error) => console.error('[useGitStatus] 读取状态失败:', error))
@@ -91,11 +113,15 @@ export function useGitStatus(
       return;
     }
     let current = true;
-    void gitService.diffFile(cwd, pathInProject(cwd, activeFilePath)).then((lines) => {
-      if (current) setDiffLines(lines);
-    });
+    const read = () =>
+      void gitService.diffFile(cwd, pathInProject(cwd, activeFilePath)).then((lines) => {
+        if (current) setDiffLines((was) => (sameDiffLines(was, lines) ? was : lines));
+      });
+    readDiff.current = read;
+    read();
     return () => {
       current = false;
+      readDiff.current = () => {};
     };
   }, [cwd, activeFilePath, gitStatus, diskVersion]);
 

@@ -1,4 +1,5 @@
-export type FileChange = 'added' | 'deleted' | 'modified' | 'untracked';
+// 'conflicted': a merge left the file with conflicts to resolve.
+export type FileChange = 'added' | 'deleted' | 'modified' | 'untracked' | 'conflicted';
 
 export interface FileStatus {
   path: string;

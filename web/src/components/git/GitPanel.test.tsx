@@ -5,6 +5,7 @@ import { gitService } from '../../services/gitService';
 import { spyConsole } from '../../test/fakeBridge';
 import type { CommitInfo, GitStatus } from '../../types/git';
 import { GitPanel, type GitPanelProps } from './GitPanel';
+import { GIT_ROW_HEIGHT } from './useVisibleRows';
 
 const STATUS: GitStatus = {
   branch: 'main',
@@ -64,6 +65,60 @@ describe('what it shows', () => {
       ['未跟踪', '1', 'U'],
     ]);
     expect(commitButton()).toHaveTextContent('提交 (1)');
+  });
+
+  it('a merge in progress: its conflicts first, in their own group, resolved by staging', async () => {
+    const p = props({
+      status: {
+        ...STATUS,
+        files: [...STATUS.files, { path: 'both.ts', status: 'conflicted', staged: false }],
+      },
+    });
+    render(<GitPanel {...p} />);
+    const groups = [...document.querySelectorAll('.file-group')].map((g) => [
+      g.querySelector('.group-header')!.firstChild!.textContent,
+      [...g.querySelectorAll('.git-file-item')].map((i) => i.textContent).join(),
+    ]);
+    expect(groups).toEqual([
+      ['合并冲突', 'Cboth.ts'],
+      ['已暂存的更改', 'Msrc/a.ts'],
+      ['已更改', 'Db.ts'],
+      ['未跟踪', 'U说明.md'],
+    ]);
+    await user().click(within(item('both.ts')).getByTitle('标记为已解决'));
+    expect(p.onStage).toHaveBeenCalledWith('both.ts');
+  });
+
+  it('renders only the rows in view of thousands of changed files', () => {
+    const files = Array.from({ length: 5000 }, (_, i) => ({
+      path: `src/file-${i}.ts`,
+      status: 'modified' as const,
+      staged: false,
+    }));
+    const box = (top: number, height: number) =>
+      DOMRect.fromRect({ x: 0, y: top, width: 300, height });
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (
+      this: HTMLElement,
+    ) {
+      // the list shows 400 px; the rows begin 30 px below its top, less what is scrolled away
+      if (this.classList.contains('git-files')) return box(100, 400);
+      const list = this.closest('.git-files') as HTMLElement | null;
+      return box(130 - (list?.scrollTop ?? 0), files.length * GIT_ROW_HEIGHT);
+    });
+    render(<GitPanel {...props({ status: { ...STATUS, files } })} />);
+    const shown = () => [...document.querySelectorAll('.file-path')].map((e) => e.textContent);
+    expect(shown().length).toBeLessThan(100);
+    expect(shown()[0]).toBe('src/file-0.ts');
+    expect(document.querySelector('.group-count')).toHaveTextContent('5000');
+
+    const list = document.querySelector('.git-files') as HTMLElement;
+    act(() => {
+      list.scrollTop = GIT_ROW_HEIGHT * 3000;
+      list.dispatchEvent(new Event('scroll'));
+    });
+    expect(shown().length).toBeLessThan(100);
+    expect(shown()).toContain('src/file-3001.ts');
+    expect(shown()).not.toContain('src/file-0.ts');
   });
 
   it('without a project: no branch, no changes, and push and pull do nothing', async () => {

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { ConfirmDialog, Icon } from '../shared';
 import type { GitStatus } from '../../types/git';
 import { BranchSwitcher } from './BranchSwitcher';
@@ -41,7 +41,8 @@ export function GitPanel({
   const [historyOpen, setHistoryOpen] = useState(false);
   const [discardAsked, setDiscardAsked] = useState<string | null>(null);
   const { feedback, show } = useFeedback();
-  const groups = groupFiles(status.files);
+  const groups = useMemo(() => groupFiles(status.files), [status.files]);
+  const filesList = useRef<HTMLDivElement>(null);
   const stagedCount = groups.staged.length;
 
   const commit = async () => {
@@ -152,9 +153,11 @@ export function GitPanel({
         </button>
       </div>
 
-      <div className="git-files">
+      <div className="git-files" ref={filesList}>
         {(
           [
+            // staging a conflicted file marks its conflicts resolved
+            ['合并冲突', groups.conflicted, stage, 'add', '标记为已解决'],
             ['已暂存的更改', groups.staged, unstage, 'remove', '取消暂存'],
             ['已更改', groups.changed, stage, 'add', '暂存'],
             ['未跟踪', groups.untracked, stage, 'add', '暂存'],
@@ -173,6 +176,7 @@ export function GitPanel({
                 actionIcon={actionIcon}
                 actionTitle={actionTitle}
                 getStatusLabel={statusLetter}
+                scrollRoot={filesList}
               />
             ),
         )}

@@ -9,16 +9,19 @@ const f = (path: string, status: FileStatus['status'], staged: boolean): FileSta
 });
 
 describe('groups', () => {
-  it('splits staged, changed and untracked, each in the order of the status', () => {
+  it('splits conflicts, staged, changed and untracked, each in the order of the status', () => {
     const files = [
       f('b.ts', 'modified', true),
       f('a.ts', 'added', true),
       f('gone.ts', 'deleted', false),
+      f('冲突 1.ts', 'conflicted', false),
       f('c.ts', 'modified', false),
       f('新.md', 'untracked', false),
       f('z', 'untracked', false),
+      f('both.ts', 'conflicted', false),
     ];
     const groups = groupFiles(files);
+    expect(groups.conflicted.map((x) => x.path)).toEqual(['冲突 1.ts', 'both.ts']);
     expect(groups.staged.map((x) => x.path)).toEqual(['b.ts', 'a.ts']);
     expect(groups.changed.map((x) => x.path)).toEqual(['gone.ts', 'c.ts']);
     expect(groups.untracked.map((x) => x.path)).toEqual(['新.md', 'z']);
@@ -31,6 +34,7 @@ describe('rules', () => {
     ['added', 'A'],
     ['deleted', 'D'],
     ['untracked', 'U'],
+    ['conflicted', 'C'],
     ['renamed', '?'],
     ['toString', '?'],
   ])('status %s shows %s', (status, letter) => expect(statusLetter(status)).toBe(letter));

@@ -1,21 +1,32 @@
 import type { FileStatus } from '../../types/git';
 
 export interface FileGroups {
+  conflicted: FileStatus[];
   staged: FileStatus[];
   changed: FileStatus[];
   untracked: FileStatus[];
 }
 
-// The three groups of the panel, each in the order of the status.
+// The groups of the panel, each in the order of the status. Conflicts stand apart from the
+// changes, so that a file still holding conflict markers is not staged unawares.
 export function groupFiles(files: FileStatus[]): FileGroups {
-  return {
-    staged: files.filter((f) => f.staged),
-    changed: files.filter((f) => !f.staged && f.status !== 'untracked'),
-    untracked: files.filter((f) => f.status === 'untracked'),
-  };
+  const groups: FileGroups = { conflicted: [], staged: [], changed: [], untracked: [] };
+  for (const f of files) {
+    if (f.staged) groups.staged.push(f);
+    else if (f.status === 'conflicted') groups.conflicted.push(f);
+    else if (f.status === 'untracked') groups.untracked.push(f);
+    else groups.changed.push(f);
+  }
+  return groups;
 }
 
-const LETTERS: Record<string, string> = { modified: 'M', added: 'A', deleted: 'D', untracked: 'U' };
+const LETTERS: Record<string, string> = {
+  modified: 'M',
+  added: 'A',
+  deleted: 'D',
+  untracked: 'U',
+  conflicted: 'C',
+};
 
 export function statusLetter(status: string): string {
   return Object.hasOwn(LETTERS, status) ? LETTERS[status] : '?';
