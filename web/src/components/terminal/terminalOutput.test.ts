@@ -4,8 +4,10 @@ import {
   CLOSED_MARKER,
   PENDING_HIGH,
   PENDING_LOW,
+  FRAME_MS,
   PIECE,
-  SLICE_MS,
+  SLICE_MAX_MS,
+  SLICE_MIN_MS,
   outputWriter,
 } from './terminalOutput';
 
@@ -59,29 +61,39 @@ describe('outputWriter', () => {
   });
   afterEach(() => vi.restoreAllMocks());
 
-  it('gives a flood to the emulator in short pieces, a slice of the frame at a time, whole and in order', () => {
-    // 0.01 ms a character: 4000 characters fill a slice of 40 ms.
-    const { term, written, parseAll } = fakeTerm(clock, 0.01);
+  // A microsecond a character: a piece takes 4 ms, the longest slice 40 000 characters.
+  const COST = 0.001;
+  // What the emulator parses per frame, when drawing a frame takes `drawMs`.
+  const floodPerFrame = (drawMs: number) => {
+    const { term, written, parseAll } = fakeTerm(clock, COST);
     const f = frames();
     const out = outputWriter(term, () => {}, f.later);
     const flood = Array.from({ length: 300 }, (_, i) => `行 ${i}\r\n`)
       .join('')
-      .repeat(40);
+      .repeat(200);
     out.write(flood);
     out.write('end');
     const perFrame: number[] = [];
     do {
-      const before = written.join('').length;
+      const before = written.length;
       parseAll();
-      perFrame.push(written.join('').length - before);
+      perFrame.push(written.slice(before).join('').length);
+      clock.now += drawMs;
     } while (f.next() > 0);
     expect(written.join('')).toBe(flood + 'end');
     expect(Math.max(...written.map((w) => w.length))).toBeLessThanOrEqual(PIECE);
-    // Never more than one piece past the slice.
-    const sliceChars = SLICE_MS / 0.01;
-    expect(Math.max(...perFrame)).toBeLessThanOrEqual(sliceChars + PIECE);
-    expect(perFrame.length).toBeGreaterThan(flood.length / (sliceChars + PIECE));
     expect(out.pending()).toBe(0);
+    return perFrame.slice(8); // once the slice has settled
+  };
+
+  it('gives a flood to the emulator in short pieces, a slice of each frame at a time, whole and in order', () => {
+    // Never more than one piece past the slice.
+    const quick = floodPerFrame(10);
+    expect(Math.max(...quick)).toBeLessThanOrEqual(SLICE_MAX_MS / COST + PIECE);
+    expect(Math.min(...quick.slice(0, -1))).toBeGreaterThanOrEqual(SLICE_MAX_MS / COST);
+    // Frames that take long to draw leave short slices.
+    const slow = floodPerFrame(FRAME_MS - SLICE_MIN_MS);
+    expect(Math.max(...slow)).toBeLessThanOrEqual(SLICE_MIN_MS / COST + PIECE);
   });
 
   it('writes what comes to an idle emulator at once, and the end after everything before it', () => {

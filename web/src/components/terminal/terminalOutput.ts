@@ -11,8 +11,11 @@ export const PENDING_LOW = 128 * 1024;
 // The emulator parses each piece it is given in one go, and how fast it goes varies tenfold
 // with what else the machine and the page do. So output goes in short pieces, each timed
 // against a slice of the frame, never past it by more than one piece: a flood then never keeps
-// the page from drawing and from reading keys.
-export const SLICE_MS = 40;
+// the page from drawing and from reading keys. The slice is what the frame leaves once drawn:
+// rows of scattered scripts (random bytes) take far longer to draw than rows of ASCII.
+export const FRAME_MS = 70;
+export const SLICE_MIN_MS = 8;
+export const SLICE_MAX_MS = 40;
 export const PIECE = 4096;
 // A page that draws no frames (a hidden window) still moves on, only slowly.
 const NO_FRAME_MS = 200;
@@ -60,6 +63,8 @@ export function outputWriter(term: XTerm, hold: EventHold, later = afterNextFram
   let stopped = false;
   let cancel: (() => void) | null = null;
   let sliceStart = -Infinity;
+  let slice = SLICE_MAX_MS;
+  let waitFrom = 0; // when the last slice ended and the frame began to be drawn
 
   const release = () => {
     if (!holding) return;
@@ -92,7 +97,8 @@ export function outputWriter(term: XTerm, hold: EventHold, later = afterNextFram
       writing = false;
       return;
     }
-    if (spent >= SLICE_MS) {
+    if (spent >= slice) {
+      waitFrom = performance.now();
       cancel = later(turn);
       return;
     }
@@ -118,6 +124,11 @@ export function outputWriter(term: XTerm, hold: EventHold, later = afterNextFram
   const turn = () => {
     cancel = null;
     sliceStart = performance.now();
+    if (waitFrom) {
+      const left = FRAME_MS - (sliceStart - waitFrom);
+      slice = (slice + Math.min(SLICE_MAX_MS, Math.max(SLICE_MIN_MS, left))) / 2;
+      waitFrom = 0;
+    }
     feed();
   };
 
@@ -133,7 +144,7 @@ export function outputWriter(term: XTerm, hold: EventHold, later = afterNextFram
     }
     if (writing || cancel) return;
     // Output that comes soon after a slice belongs to that slice's frame.
-    if (performance.now() - sliceStart < 2 * SLICE_MS) feed();
+    if (performance.now() - sliceStart < 2 * SLICE_MAX_MS) feed();
     else turn();
   };
   // Drops what waits and lets the shell go on.
