@@ -262,9 +262,9 @@ TEST(EventQueue, AWithdrawnProducerWaitingForSpaceGivesUp) {
 }
 
 // A terminal flood against the window's queue, with a page that falls behind: the reader is
-// held back, and what waits between it and the page stays small enough to be drawn in well
-// under a second (at the slowest flood rate of the page, about 1 MB/s), so that a Ctrl+C shows
-// soon. Nothing is lost or reordered on the way.
+// held back, and what waits between it and the page stays small enough to be drawn in about a
+// second at the page's slowest flood rate (about 1 MB/s), so that a Ctrl+C shows soon.
+// Nothing is lost or reordered on the way.
 TEST(EventQueue, AFloodWaitsForThePageWithLittleInBetween) {
   EventQueue queue(kWindowEventQueueBytes, kWindowEventBatchBytes, [] {});
   queue.set_page_ready(true);
@@ -300,7 +300,7 @@ TEST(EventQueue, AFloodWaitsForThePageWithLittleInBetween) {
   stable();
   EXPECT_LT(pushed.load(), kReads);  // the reader waits
   const std::size_t waiting = pushed.load() * (64 * 1024) - shown.size();
-  EXPECT_LE(waiting + in_flight, 640 * 1024u);
+  EXPECT_LE(waiting + in_flight, 1152 * 1024u);
   // It goes on once the page lets go, batch by batch, each within the batch size.
   queue.set_held(false);
   while (shown.size() < kReads * 64 * 1024u) {

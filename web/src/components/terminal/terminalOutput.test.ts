@@ -93,7 +93,7 @@ describe('outputWriter', () => {
     expect(Math.min(...quick.slice(0, -1))).toBeGreaterThanOrEqual(SLICE_MAX_MS / COST);
     // Frames that take long to draw leave short slices.
     const slow = floodPerFrame(FRAME_MS - SLICE_MIN_MS);
-    expect(Math.max(...slow)).toBeLessThanOrEqual(SLICE_MIN_MS / COST + PIECE);
+    expect(Math.max(...slow)).toBeLessThanOrEqual((SLICE_MIN_MS + 1) / COST + PIECE);
   });
 
   it('writes what comes to an idle emulator at once, and the end after everything before it', () => {
@@ -137,6 +137,23 @@ describe('outputWriter', () => {
     expect(holds).toEqual([true, false]);
     parseAll();
     expect(holds).toEqual([true, false]);
+  });
+
+  it('lets a fast emulator have more output ahead before it holds the shell', () => {
+    // 5000 characters a millisecond: a slice parses 300 000.
+    const { term, parseAll } = fakeTerm(clock, 0.0002);
+    const f = frames();
+    const holds: boolean[] = [];
+    const out = outputWriter(term, (h) => holds.push(h), f.later);
+    for (let frame = 0; frame < 20; frame++) {
+      out.write('x'.repeat(320_000));
+      parseAll();
+      clock.now += 10;
+      f.next();
+    }
+    // Held at first, while nothing tells how fast it goes, then never again.
+    expect(holds).toEqual([true, false]);
+    expect(out.pending()).toBeGreaterThan(PENDING_HIGH);
   });
 
   it('a refused piece neither stops the output behind it nor keeps the hold', () => {

@@ -4,18 +4,21 @@ import { holdFreedMemory } from '../../platform/bridge';
 export const CLOSED_MARKER = '\r\n[终端已关闭]';
 // Output received but not yet parsed by the emulator. Above the high mark the shell stops
 // handing over events (its queue then stops the reader, and the program in the terminal
-// waits); below the low mark it goes on. Small, because a Ctrl+C in a flood is drawn only
-// after all of it.
+// waits); below half of it it goes on. The mark is about PENDING_MS of what the emulator gets
+// through (parsing and drawing), within the bounds below: a Ctrl+C in a flood is drawn only
+// after all of it, and a mark much lower than that leaves a fast emulator waiting for more.
+export const PENDING_MS = 250;
 export const PENDING_HIGH = 256 * 1024;
-export const PENDING_LOW = 128 * 1024;
+export const PENDING_LOW = PENDING_HIGH / 2;
+export const PENDING_MAX = 4 * 1024 * 1024;
 // The emulator parses each piece it is given in one go, and how fast it goes varies tenfold
 // with what else the machine and the page do. So output goes in short pieces, each timed
 // against a slice of the frame, never past it by more than one piece: a flood then never keeps
 // the page from drawing and from reading keys. The slice is what the frame leaves once drawn:
 // rows of scattered scripts (random bytes) take far longer to draw than rows of ASCII.
-export const FRAME_MS = 70;
+export const FRAME_MS = 85;
 export const SLICE_MIN_MS = 8;
-export const SLICE_MAX_MS = 40;
+export const SLICE_MAX_MS = 60;
 export const PIECE = 4096;
 // A page that draws no frames (a hidden window) still moves on, only slowly.
 const NO_FRAME_MS = 200;
@@ -65,6 +68,9 @@ export function outputWriter(term: XTerm, hold: EventHold, later = afterNextFram
   let sliceStart = -Infinity;
   let slice = SLICE_MAX_MS;
   let waitFrom = 0; // when the last slice ended and the frame began to be drawn
+  let high = PENDING_HIGH;
+  let cycleStart = 0;
+  let parsed = 0; // since cycleStart
 
   const release = () => {
     if (!holding) return;
@@ -88,7 +94,8 @@ export function outputWriter(term: XTerm, hold: EventHold, later = afterNextFram
   const done = (size: number) => {
     if (stopped) return;
     pending -= size;
-    if (pending < PENDING_LOW) release();
+    parsed += size;
+    if (pending < high / 2) release();
   };
   const feed = () => {
     if (stopped) return;
@@ -124,11 +131,16 @@ export function outputWriter(term: XTerm, hold: EventHold, later = afterNextFram
   const turn = () => {
     cancel = null;
     sliceStart = performance.now();
+    // Only a frame that was busy to the end of its slice tells how fast the emulator goes.
     if (waitFrom) {
       const left = FRAME_MS - (sliceStart - waitFrom);
       slice = (slice + Math.min(SLICE_MAX_MS, Math.max(SLICE_MIN_MS, left))) / 2;
+      const rate = parsed / (sliceStart - cycleStart);
+      high = (high + Math.min(PENDING_MAX, Math.max(PENDING_HIGH, rate * PENDING_MS))) / 2;
       waitFrom = 0;
     }
+    cycleStart = sliceStart;
+    parsed = 0;
     feed();
   };
 
@@ -138,13 +150,13 @@ export function outputWriter(term: XTerm, hold: EventHold, later = afterNextFram
     holdFreedMemory();
     chunks.push(chunk);
     pending += chunk.length;
-    if (!holding && pending > PENDING_HIGH) {
+    if (!holding && pending > high) {
       holding = true;
       hold(true);
     }
     if (writing || cancel) return;
-    // Output that comes soon after a slice belongs to that slice's frame.
-    if (performance.now() - sliceStart < 2 * SLICE_MAX_MS) feed();
+    // Output that comes within a slice's time belongs to that slice.
+    if (performance.now() - sliceStart < slice) feed();
     else turn();
   };
   // Drops what waits and lets the shell go on.
