@@ -19,6 +19,15 @@
 
 namespace wh {
 
+// The window's queue. Small on purpose: what waits here and the batch on its way are drawn
+// before anything typed after them (a Ctrl+C in a flood), and a full queue stops the terminal's
+// reader, so the program in it waits. The page draws a flood in pieces of its own, so a batch
+// need not be large either: large enough that one batch per round trip keeps up with the page,
+// small enough that the main thread's share of each (reading the text out of its JSON) stays
+// short, since that thread's stalls stall the page's frames too.
+inline constexpr std::size_t kWindowEventQueueBytes = 512 * 1024;
+inline constexpr std::size_t kWindowEventBatchBytes = 512 * 1024;
+
 struct TextEvent {
   std::string name, text;
 };

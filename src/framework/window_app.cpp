@@ -15,12 +15,6 @@
 
 namespace wh {
 namespace {
-// Small on purpose: what waits here is drawn before anything typed after it (a Ctrl+C in a
-// flood), and a full queue stops the terminal's reader, so the program in it waits.
-constexpr std::size_t kEventQueueBytes = 1024 * 1024;
-// One evaluation carries about this much. A terminal flood arrives as one text of this size
-// per batch: smaller ones cost the page a script run and a drawing per piece.
-constexpr std::size_t kEventBatchBytes = 1024 * 1024;
 constexpr std::size_t kPushedBatchBytes = 64 * 1024;
 
 std::string not_found(std::string_view name) {
@@ -410,7 +404,7 @@ std::expected<std::unique_ptr<WindowApp>, std::string> WindowApp::build(int& arg
   auto app = std::make_unique<WindowApp>(Key{});
   auto* st = app->state_.get();
   st->options = options;
-  st->events = std::make_shared<EventQueue>(kEventQueueBytes, kEventBatchBytes, [st] {
+  st->events = std::make_shared<EventQueue>(kWindowEventQueueBytes, kWindowEventBatchBytes, [st] {
     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, flush_events, st, nullptr);
   });
   st->services.emplace("window", window_service(*st));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -258,6 +259,61 @@ TEST(EventQueue, AWithdrawnProducerWaitingForSpaceGivesUp) {
   EXPECT_EQ(queue.take_batch(), "");  // frees the space and wakes the producer
   producer.join();
   EXPECT_EQ(queue.take_batch(), "");
+}
+
+// A terminal flood against the window's queue, with a page that falls behind: the reader is
+// held back, and what waits between it and the page stays small enough to be drawn in about a
+// second at the page's slowest flood rate (about 1 MB/s), so that a Ctrl+C shows soon.
+// Nothing is lost or reordered on the way.
+TEST(EventQueue, AFloodWaitsForThePageWithLittleInBetween) {
+  EventQueue queue(kWindowEventQueueBytes, kWindowEventBatchBytes, [] {});
+  queue.set_page_ready(true);
+  auto gate = std::make_shared<std::atomic<bool>>(false);
+  constexpr int kReads = 200;  // of 64 KiB each, as the reader makes them
+  std::atomic<int> pushed = 0;
+  std::thread reader([&] {
+    for (int i = 0; i < kReads; ++i) {
+      const std::string text(64 * 1024, static_cast<char>('a' + i % 26));
+      queue.push(R"(["t",")" + text + R"("])", gate);
+      pushed.fetch_add(1);
+    }
+  });
+  std::string shown;
+  const auto take = [&] {
+    const auto batch = queue.take_batch();
+    if (batch.empty()) return std::size_t{0};
+    const auto event = lone_text_event(batch);
+    EXPECT_TRUE(event.has_value());
+    if (event) shown += event->text;
+    return batch.size();
+  };
+  // The page takes one batch and asks for a pause.
+  const auto stable = [&] {
+    for (int last = -1; last != pushed.load();) {
+      last = pushed.load();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  };
+  stable();
+  const std::size_t in_flight = take();
+  queue.batch_done(true);
+  stable();
+  EXPECT_LT(pushed.load(), kReads);  // the reader waits
+  const std::size_t waiting = pushed.load() * (64 * 1024) - shown.size();
+  EXPECT_LE(waiting + in_flight, 1152 * 1024u);
+  // It goes on once the page lets go, batch by batch, each within the batch size.
+  queue.set_held(false);
+  while (shown.size() < kReads * 64 * 1024u) {
+    const auto size = take();
+    EXPECT_LE(size, kWindowEventBatchBytes + 64);
+    if (size > 0)
+      queue.batch_done(false);
+    else
+      std::this_thread::yield();
+  }
+  reader.join();
+  ASSERT_EQ(shown.size(), kReads * 64 * 1024u);
+  for (int i = 0; i < kReads; ++i) ASSERT_EQ(shown[i * 64 * 1024], 'a' + i % 26) << i;
 }
 
 TEST(PageFiles, LookupAndDecompression) {

@@ -29,7 +29,7 @@ const { FakeXTerm, body } = vi.hoisted(() => {
     }
     open() {}
     write(data: string, done?: () => void) {
-      this.written.push(data);
+      if (data) this.written.push(data);
       done?.();
     }
     writeln(data: string) {

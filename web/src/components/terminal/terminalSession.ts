@@ -134,7 +134,7 @@ export function openTerminalSession(body: HTMLElement, cwd: string | null): Term
       if (disposed) return;
       disposed = true;
       stopOutput?.();
-      output.release();
+      output.stop();
       themeWatch.disconnect();
       window.removeEventListener('resize', fitSoon);
       sizeWatch.disconnect();
