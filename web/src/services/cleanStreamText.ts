@@ -39,8 +39,9 @@ function cleanOutsideInlineCode(text: string): string {
 
 export interface CleanedText {
   clean: string;
-  // Up to here nothing can change when text is appended: the end of the last closed fenced
-  // block, or the start of a paragraph after a blank line with no tag left open before it.
+  // Up to here nothing can change when text is appended: a line start inside a fenced block or
+  // after its end, or a line start in prose with no tag, and no code span outside a finished
+  // paragraph, left open before it.
   settled: number;
   settledClean: string;
 }
@@ -66,27 +67,64 @@ function tagOpenAfter(line: string, open: boolean): boolean {
   }
 }
 
-// Fenced code blocks are kept as sent; an unclosed fence holds to the end of the text.
-function cleanFrom(text: string): CleanedText {
+interface Fence {
+  char: string;
+  length: number;
+}
+
+// The backtick run still waiting for its closing run after `line`, given the one waiting before
+// it (0: none). While one waits, the prose cannot settle: the span may still close.
+function waitingRunAfter(line: string, waiting: number): number {
+  BACKTICK_RUN.lastIndex = 0;
+  for (let run = BACKTICK_RUN.exec(line); run; run = BACKTICK_RUN.exec(line)) {
+    const length = run[0].length;
+    if (waiting === 0) waiting = length;
+    else if (length === waiting) waiting = 0;
+  }
+  return waiting;
+}
+
+const BLANK = /^[ \t]*$/;
+
+// Fenced code blocks are kept as sent; an unclosed fence holds to the end of the text. `inFence`:
+// the fence the text starts in. The text settles at every line of code, and at every line of
+// prose that no tag, blank run or code span reaches over, so a long list, table or code block
+// streamed in many frames leaves only its last lines to be cleaned again.
+function cleanFrom(
+  text: string,
+  inFence: Fence | null = null,
+): CleanedText & { fence: Fence | null } {
   let clean = '';
   let settled = 0;
   let settledClean = '';
+  let settledFence = inFence;
   let proseFrom = 0;
-  let fence: { char: string; length: number } | null = null;
+  let fence = inFence;
   let tagOpen = false;
   let previousBlank = false;
+  let waitingRun = 0;
   let lineStart = 0;
+  const settle = (at: number) => {
+    settled = at;
+    settledClean = clean;
+    settledFence = fence;
+    waitingRun = 0;
+  };
   while (lineStart < text.length) {
     const newline = text.indexOf('\n', lineStart);
     const lineEnd = newline < 0 ? text.length : newline + 1;
     const line = text.slice(lineStart, newline < 0 ? text.length : newline);
     if (!fence) {
-      if (previousBlank && !tagOpen && lineStart > proseFrom && line.length > 0) {
-        // A new paragraph: what came before is cleaned for good.
+      if (
+        lineStart > proseFrom &&
+        line.length > 0 &&
+        !tagOpen &&
+        (previousBlank || waitingRun === 0)
+      ) {
+        // A new paragraph or line: what came before is cleaned for good.
         clean += cleanOutsideInlineCode(text.slice(proseFrom, lineStart));
         proseFrom = lineStart;
-        settled = lineStart;
-        settledClean = clean;
+        settle(lineStart);
       }
       const open = FENCE_OPEN.exec(line);
       if (open && !(open[1][0] === '`' && line.slice(open[0].length).includes('`'))) {
@@ -94,29 +132,28 @@ function cleanFrom(text: string): CleanedText {
         proseFrom = lineStart;
         fence = { char: open[1][0], length: open[1].length };
         tagOpen = false;
+        waitingRun = 0;
       } else {
         tagOpen = tagOpenAfter(line, tagOpen);
+        waitingRun = BLANK.test(line) ? 0 : waitingRunAfter(line, waitingRun);
       }
-    } else if (newline >= 0 && lineStart > proseFrom) {
+    } else if (newline >= 0) {
       const trimmed = line.trim();
       const closes =
         line.length - line.trimStart().length <= 3 &&
         trimmed.length >= fence.length &&
         [...trimmed].every((c) => c === fence!.char);
-      if (closes) {
-        clean += text.slice(proseFrom, lineEnd);
-        proseFrom = lineEnd;
-        fence = null;
-        settled = lineEnd;
-        settledClean = clean;
-      }
+      clean += text.slice(proseFrom, lineEnd);
+      proseFrom = lineEnd;
+      if (closes) fence = null;
+      settle(lineEnd);
     }
     previousBlank = newline >= 0 && line.trim() === '';
     lineStart = lineEnd;
   }
   const rest = text.slice(proseFrom);
   clean += fence ? rest : cleanOutsideInlineCode(rest);
-  return { clean, settled, settledClean };
+  return { clean, settled, settledClean, fence: settledFence };
 }
 
 // Streamed answers carry stray empty markup and long blank runs; the chat shows them cleaned.
@@ -136,6 +173,8 @@ export interface StreamText {
   // The cleaned text the append that made this value settled, for those who follow the text
   // piece by piece.
   justSettled: string;
+  // The fenced code block the settled part ends in.
+  fence: Fence | null;
 }
 
 export const EMPTY_STREAM_TEXT: StreamText = {
@@ -144,12 +183,13 @@ export const EMPTY_STREAM_TEXT: StreamText = {
   tail: '',
   tailClean: '',
   justSettled: '',
+  fence: null,
 };
 
 export function appendStreamText(text: StreamText, chunk: string): StreamText {
   if (!chunk) return text;
   const tail = text.tail + chunk;
-  const cleaned = cleanFrom(tail);
+  const cleaned = cleanFrom(tail, text.fence);
   if (cleaned.settled === 0) return { ...text, tail, tailClean: cleaned.clean, justSettled: '' };
   return {
     settledClean: text.settledClean + cleaned.settledClean,
@@ -157,6 +197,7 @@ export function appendStreamText(text: StreamText, chunk: string): StreamText {
     tail: tail.slice(cleaned.settled),
     tailClean: cleaned.clean.slice(cleaned.settledClean.length),
     justSettled: cleaned.settledClean,
+    fence: cleaned.fence,
   };
 }
 
