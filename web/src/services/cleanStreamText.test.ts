@@ -58,13 +58,16 @@ it('cleans a streamed text chunk by chunk exactly as it cleans the whole', () =>
   expect(streamTextOf(whole).settled).toBeGreaterThan(whole.indexOf('~~~\ntail'));
 });
 
-it('settles a long list, table or code block line by line as it streams', () => {
+it('settles a long list, table, code block or line bit by bit as it streams', () => {
   const lines = (n: number, line: (i: number) => string) =>
     Array.from({ length: n }, (_, i) => line(i)).join('\n');
   for (const whole of [
     lines(300, (i) => '  '.repeat(i % 40) + '- item `' + i + '`<br/>'),
     lines(300, (i) => `| ${i} | <i></i>x |`),
     '```ts\n' + lines(300, (i) => `const a${i} = <div></div>;`) + '\n```\nafter<br/>',
+    // one long line, in prose and in code, with tags, code spans and fence-like runs in it
+    'x'.repeat(600) + ' `a <b></b>` <i></i> '.repeat(200) + '<span\nclass="q"></span>',
+    '```\n' + ' ``` <br/> '.repeat(300) + '\n```\n' + '<p></p>'.repeat(200),
   ]) {
     let text = EMPTY_STREAM_TEXT;
     let longest = 0;
@@ -73,7 +76,8 @@ it('settles a long list, table or code block line by line as it streams', () => 
       longest = Math.max(longest, text.tail.length);
     }
     expect(streamTextClean(text)).toBe(cleanStreamText(whole));
-    // what is cleaned again at each chunk: about a line, never the whole
-    expect(longest).toBeLessThan(200);
+    // what is cleaned again at each chunk: about a line, or the end of a long one (a line of
+    // nothing but tags never settles), never the whole
+    expect(longest).toBeLessThan(whole.length / 3);
   }
 });

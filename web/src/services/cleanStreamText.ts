@@ -85,35 +85,72 @@ function waitingRunAfter(line: string, waiting: number): number {
 }
 
 const BLANK = /^[ \t]*$/;
+// A line this long settles in its middle too: a text of one long line is cleaned again only
+// from the point it settled at.
+const LONG_LINE = 512;
+const KEPT_OF_LINE = 256;
+const LIKE_A_FENCE = /^[ \t]*(`+|~+)?[ \t]*$/;
 
-// Fenced code blocks are kept as sent; an unclosed fence holds to the end of the text. `inFence`:
-// the fence the text starts in. The text settles at every line of code, and at every line of
-// prose that no tag, blank run or code span reaches over, so a long list, table or code block
-// streamed in many frames leaves only its last lines to be cleaned again.
-function cleanFrom(
-  text: string,
-  inFence: Fence | null = null,
-): CleanedText & { fence: Fence | null } {
+// Where the cleaner is at a settled point: in a fenced block or not, in the middle of a line or
+// at its start.
+export interface CleanState {
+  fence: Fence | null;
+  midLine: boolean;
+}
+
+export const LINE_START: CleanState = { fence: null, midLine: false };
+
+// A point in the unfinished `line` before which nothing can change: no tag or code span open
+// there, no empty element or run of backticks around it, and a line that can no longer become
+// a fence line. -1 when there is none.
+function pointInLine(
+  line: string,
+  inFence: boolean,
+  continued: boolean,
+  tagOpen: boolean,
+  waitingRun: number,
+): number {
+  if (!continued && (inFence ? LIKE_A_FENCE.test(line) : FENCE_OPEN.test(line))) return -1;
+  let at = line.length - KEPT_OF_LINE;
+  const unsafe = (c: string) => c === '<' || c === '>' || c === '`';
+  while (at > 0 && (unsafe(line[at - 1]) || line[at] === '`')) at -= 1;
+  if (at <= 0 || inFence) return at;
+  const before = line.slice(0, at);
+  if (tagOpenAfter(before, tagOpen) || waitingRunAfter(before, waitingRun) !== 0) return -1;
+  const angle = before.lastIndexOf('<');
+  return angle >= 0 && before.indexOf('>', angle) < 0 ? -1 : at;
+}
+
+// Fenced code blocks are kept as sent; an unclosed fence holds to the end of the text. `start`:
+// where the text starts. The text settles at every line of code, at every line of prose that no
+// tag, blank run or code span reaches over, and inside a long last line, so a long list, table,
+// code block or line streamed in many frames leaves only its last part to be cleaned again.
+function cleanFrom(text: string, start: CleanState = LINE_START): CleanedText & CleanState {
   let clean = '';
   let settled = 0;
   let settledClean = '';
-  let settledFence = inFence;
+  let settledState = start;
   let proseFrom = 0;
-  let fence = inFence;
+  let fence = start.fence;
   let tagOpen = false;
   let previousBlank = false;
   let waitingRun = 0;
   let lineStart = 0;
-  const settle = (at: number) => {
+  const settle = (at: number, midLine: boolean) => {
     settled = at;
     settledClean = clean;
-    settledFence = fence;
+    settledState = { fence, midLine };
     waitingRun = 0;
   };
   while (lineStart < text.length) {
     const newline = text.indexOf('\n', lineStart);
     const lineEnd = newline < 0 ? text.length : newline + 1;
     const line = text.slice(lineStart, newline < 0 ? text.length : newline);
+    // the rest of a line whose start settled before
+    const continued = lineStart === 0 && start.midLine;
+    const tagOpenBefore = tagOpen;
+    const waitingBefore = waitingRun;
+    const fenceBefore = fence;
     if (!fence) {
       if (
         lineStart > proseFrom &&
@@ -124,9 +161,9 @@ function cleanFrom(
         // A new paragraph or line: what came before is cleaned for good.
         clean += cleanOutsideInlineCode(text.slice(proseFrom, lineStart));
         proseFrom = lineStart;
-        settle(lineStart);
+        settle(lineStart, false);
       }
-      const open = FENCE_OPEN.exec(line);
+      const open = continued ? null : FENCE_OPEN.exec(line);
       if (open && !(open[1][0] === '`' && line.slice(open[0].length).includes('`'))) {
         clean += cleanOutsideInlineCode(text.slice(proseFrom, lineStart));
         proseFrom = lineStart;
@@ -140,20 +177,32 @@ function cleanFrom(
     } else if (newline >= 0) {
       const trimmed = line.trim();
       const closes =
+        !continued &&
         line.length - line.trimStart().length <= 3 &&
         trimmed.length >= fence.length &&
         [...trimmed].every((c) => c === fence!.char);
       clean += text.slice(proseFrom, lineEnd);
       proseFrom = lineEnd;
       if (closes) fence = null;
-      settle(lineEnd);
+      settle(lineEnd, false);
+    }
+    // (a line that opens a fence is never settled in: its info may still change that)
+    if (newline < 0 && line.length >= LONG_LINE && (fence === null || fenceBefore !== null)) {
+      const inFence = fence !== null;
+      const at = pointInLine(line, inFence, continued, tagOpenBefore, waitingBefore);
+      if (at > 0 && lineStart + at > proseFrom) {
+        const chunk = text.slice(proseFrom, lineStart + at);
+        clean += inFence ? chunk : cleanOutsideInlineCode(chunk);
+        proseFrom = lineStart + at;
+        settle(proseFrom, true);
+      }
     }
     previousBlank = newline >= 0 && line.trim() === '';
     lineStart = lineEnd;
   }
   const rest = text.slice(proseFrom);
   clean += fence ? rest : cleanOutsideInlineCode(rest);
-  return { clean, settled, settledClean, fence: settledFence };
+  return { clean, settled, settledClean, ...settledState };
 }
 
 // Streamed answers carry stray empty markup and long blank runs; the chat shows them cleaned.
@@ -173,8 +222,8 @@ export interface StreamText {
   // The cleaned text the append that made this value settled, for those who follow the text
   // piece by piece.
   justSettled: string;
-  // The fenced code block the settled part ends in.
-  fence: Fence | null;
+  // Where the cleaner is at the end of the settled part.
+  state: CleanState;
 }
 
 export const EMPTY_STREAM_TEXT: StreamText = {
@@ -183,13 +232,13 @@ export const EMPTY_STREAM_TEXT: StreamText = {
   tail: '',
   tailClean: '',
   justSettled: '',
-  fence: null,
+  state: LINE_START,
 };
 
 export function appendStreamText(text: StreamText, chunk: string): StreamText {
   if (!chunk) return text;
   const tail = text.tail + chunk;
-  const cleaned = cleanFrom(tail, text.fence);
+  const cleaned = cleanFrom(tail, text.state);
   if (cleaned.settled === 0) return { ...text, tail, tailClean: cleaned.clean, justSettled: '' };
   return {
     settledClean: text.settledClean + cleaned.settledClean,
@@ -197,7 +246,7 @@ export function appendStreamText(text: StreamText, chunk: string): StreamText {
     tail: tail.slice(cleaned.settled),
     tailClean: cleaned.clean.slice(cleaned.settledClean.length),
     justSettled: cleaned.settledClean,
-    fence: cleaned.fence,
+    state: { fence: cleaned.fence, midLine: cleaned.midLine },
   };
 }
 
