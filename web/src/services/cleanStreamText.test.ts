@@ -43,7 +43,9 @@ it('cleans a streamed text chunk by chunk exactly as it cleans the whole', () =>
   const whole =
     'intro<br/>\n```html\n<div></div>\n```\nmid `<br/>` and<p></p>\n\n\n\n~~~\n<App />\n~~~\ntail<br/>' +
     // Paragraphs settle, except where a tag or a blank run reaches across the blank line.
-    '\n\npara one<br/>\n\npara <span\n\nclass="a"></span>two\n\n\n\n\nend `x\n\n<br/>` z\n \nlast';
+    '\n\npara one<br/>\n\npara <span\n\nclass="a"></span>two\n\n\n\n\nend `x\n\n<br/>` z\n \nlast' +
+    // Lines of one paragraph settle one by one, but not inside a code span or a tag.
+    '\n- a `x\n- <br/>` b<br/>\n- c <i\nclass="q"></i>d\n- ``e`\n`<br/>`` f<b></b>\n\n```\nx\n<br/>\n```\n';
   // Every split, including splits inside fences, tags and backtick runs.
   for (let size = 1; size <= 7; size++) {
     let text = EMPTY_STREAM_TEXT;
@@ -54,4 +56,28 @@ it('cleans a streamed text chunk by chunk exactly as it cleans the whole', () =>
     expect(streamTextClean(text)).toBe(cleanStreamText(whole));
   }
   expect(streamTextOf(whole).settled).toBeGreaterThan(whole.indexOf('~~~\ntail'));
+});
+
+it('settles a long list, table, code block or line bit by bit as it streams', () => {
+  const lines = (n: number, line: (i: number) => string) =>
+    Array.from({ length: n }, (_, i) => line(i)).join('\n');
+  for (const whole of [
+    lines(300, (i) => '  '.repeat(i % 40) + '- item `' + i + '`<br/>'),
+    lines(300, (i) => `| ${i} | <i></i>x |`),
+    '```ts\n' + lines(300, (i) => `const a${i} = <div></div>;`) + '\n```\nafter<br/>',
+    // one long line, in prose and in code, with tags, code spans and fence-like runs in it
+    'x'.repeat(600) + ' `a <b></b>` <i></i> '.repeat(200) + '<span\nclass="q"></span>',
+    '```\n' + ' ``` <br/> '.repeat(300) + '\n```\n' + '<p></p>'.repeat(200),
+  ]) {
+    let text = EMPTY_STREAM_TEXT;
+    let longest = 0;
+    for (let at = 0; at < whole.length; at += 37) {
+      text = appendStreamText(text, whole.slice(at, at + 37));
+      longest = Math.max(longest, text.tail.length);
+    }
+    expect(streamTextClean(text)).toBe(cleanStreamText(whole));
+    // what is cleaned again at each chunk: about a line, or the end of a long one (a line of
+    // nothing but tags never settles), never the whole
+    expect(longest).toBeLessThan(whole.length / 3);
+  }
 });

@@ -39,8 +39,9 @@ function cleanOutsideInlineCode(text: string): string {
 
 export interface CleanedText {
   clean: string;
-  // Up to here nothing can change when text is appended: the end of the last closed fenced
-  // block, or the start of a paragraph after a blank line with no tag left open before it.
+  // Up to here nothing can change when text is appended: a line start inside a fenced block or
+  // after its end, or a line start in prose with no tag, and no code span outside a finished
+  // paragraph, left open before it.
   settled: number;
   settledClean: string;
 }
@@ -66,49 +67,134 @@ function tagOpenAfter(line: string, open: boolean): boolean {
   }
 }
 
-// Fenced code blocks are kept as sent; an unclosed fence holds to the end of the text.
-function cleanFrom(text: string): CleanedText {
+interface Fence {
+  char: string;
+  length: number;
+}
+
+// The backtick run still waiting for its closing run after `line`, given the one waiting before
+// it (0: none). While one waits, the prose cannot settle: the span may still close.
+function waitingRunAfter(line: string, waiting: number): number {
+  BACKTICK_RUN.lastIndex = 0;
+  for (let run = BACKTICK_RUN.exec(line); run; run = BACKTICK_RUN.exec(line)) {
+    const length = run[0].length;
+    if (waiting === 0) waiting = length;
+    else if (length === waiting) waiting = 0;
+  }
+  return waiting;
+}
+
+const BLANK = /^[ \t]*$/;
+// A line this long settles in its middle too: a text of one long line is cleaned again only
+// from the point it settled at.
+const LONG_LINE = 512;
+const KEPT_OF_LINE = 256;
+const LIKE_A_FENCE = /^[ \t]*(`+|~+)?[ \t]*$/;
+
+// Where the cleaner is at a settled point: in a fenced block or not, in the middle of a line or
+// at its start.
+export interface CleanState {
+  fence: Fence | null;
+  midLine: boolean;
+}
+
+export const LINE_START: CleanState = { fence: null, midLine: false };
+
+// A point in the unfinished `line` before which nothing can change: no tag or code span open
+// there, no empty element or run of backticks around it, and a line that can no longer become
+// a fence line. -1 when there is none.
+function pointInLine(
+  line: string,
+  inFence: boolean,
+  continued: boolean,
+  tagOpen: boolean,
+  waitingRun: number,
+): number {
+  if (!continued && (inFence ? LIKE_A_FENCE.test(line) : FENCE_OPEN.test(line))) return -1;
+  let at = line.length - KEPT_OF_LINE;
+  const unsafe = (c: string) => c === '<' || c === '>' || c === '`';
+  while (at > 0 && (unsafe(line[at - 1]) || line[at] === '`')) at -= 1;
+  if (at <= 0 || inFence) return at;
+  const before = line.slice(0, at);
+  if (tagOpenAfter(before, tagOpen) || waitingRunAfter(before, waitingRun) !== 0) return -1;
+  const angle = before.lastIndexOf('<');
+  return angle >= 0 && before.indexOf('>', angle) < 0 ? -1 : at;
+}
+
+// Fenced code blocks are kept as sent; an unclosed fence holds to the end of the text. `start`:
+// where the text starts. The text settles at every line of code, at every line of prose that no
+// tag, blank run or code span reaches over, and inside a long last line, so a long list, table,
+// code block or line streamed in many frames leaves only its last part to be cleaned again.
+function cleanFrom(text: string, start: CleanState = LINE_START): CleanedText & CleanState {
   let clean = '';
   let settled = 0;
   let settledClean = '';
+  let settledState = start;
   let proseFrom = 0;
-  let fence: { char: string; length: number } | null = null;
+  let fence = start.fence;
   let tagOpen = false;
   let previousBlank = false;
+  let waitingRun = 0;
   let lineStart = 0;
+  const settle = (at: number, midLine: boolean) => {
+    settled = at;
+    settledClean = clean;
+    settledState = { fence, midLine };
+    waitingRun = 0;
+  };
   while (lineStart < text.length) {
     const newline = text.indexOf('\n', lineStart);
     const lineEnd = newline < 0 ? text.length : newline + 1;
     const line = text.slice(lineStart, newline < 0 ? text.length : newline);
+    // the rest of a line whose start settled before
+    const continued = lineStart === 0 && start.midLine;
+    const tagOpenBefore = tagOpen;
+    const waitingBefore = waitingRun;
+    const fenceBefore = fence;
     if (!fence) {
-      if (previousBlank && !tagOpen && lineStart > proseFrom && line.length > 0) {
-        // A new paragraph: what came before is cleaned for good.
+      if (
+        lineStart > proseFrom &&
+        line.length > 0 &&
+        !tagOpen &&
+        (previousBlank || waitingRun === 0)
+      ) {
+        // A new paragraph or line: what came before is cleaned for good.
         clean += cleanOutsideInlineCode(text.slice(proseFrom, lineStart));
         proseFrom = lineStart;
-        settled = lineStart;
-        settledClean = clean;
+        settle(lineStart, false);
       }
-      const open = FENCE_OPEN.exec(line);
+      const open = continued ? null : FENCE_OPEN.exec(line);
       if (open && !(open[1][0] === '`' && line.slice(open[0].length).includes('`'))) {
         clean += cleanOutsideInlineCode(text.slice(proseFrom, lineStart));
         proseFrom = lineStart;
         fence = { char: open[1][0], length: open[1].length };
         tagOpen = false;
+        waitingRun = 0;
       } else {
         tagOpen = tagOpenAfter(line, tagOpen);
+        waitingRun = BLANK.test(line) ? 0 : waitingRunAfter(line, waitingRun);
       }
-    } else if (newline >= 0 && lineStart > proseFrom) {
+    } else if (newline >= 0) {
       const trimmed = line.trim();
       const closes =
+        !continued &&
         line.length - line.trimStart().length <= 3 &&
         trimmed.length >= fence.length &&
         [...trimmed].every((c) => c === fence!.char);
-      if (closes) {
-        clean += text.slice(proseFrom, lineEnd);
-        proseFrom = lineEnd;
-        fence = null;
-        settled = lineEnd;
-        settledClean = clean;
+      clean += text.slice(proseFrom, lineEnd);
+      proseFrom = lineEnd;
+      if (closes) fence = null;
+      settle(lineEnd, false);
+    }
+    // (a line that opens a fence is never settled in: its info may still change that)
+    if (newline < 0 && line.length >= LONG_LINE && (fence === null || fenceBefore !== null)) {
+      const inFence = fence !== null;
+      const at = pointInLine(line, inFence, continued, tagOpenBefore, waitingBefore);
+      if (at > 0 && lineStart + at > proseFrom) {
+        const chunk = text.slice(proseFrom, lineStart + at);
+        clean += inFence ? chunk : cleanOutsideInlineCode(chunk);
+        proseFrom = lineStart + at;
+        settle(proseFrom, true);
       }
     }
     previousBlank = newline >= 0 && line.trim() === '';
@@ -116,7 +202,7 @@ function cleanFrom(text: string): CleanedText {
   }
   const rest = text.slice(proseFrom);
   clean += fence ? rest : cleanOutsideInlineCode(rest);
-  return { clean, settled, settledClean };
+  return { clean, settled, settledClean, ...settledState };
 }
 
 // Streamed answers carry stray empty markup and long blank runs; the chat shows them cleaned.
@@ -136,6 +222,8 @@ export interface StreamText {
   // The cleaned text the append that made this value settled, for those who follow the text
   // piece by piece.
   justSettled: string;
+  // Where the cleaner is at the end of the settled part.
+  state: CleanState;
 }
 
 export const EMPTY_STREAM_TEXT: StreamText = {
@@ -144,12 +232,13 @@ export const EMPTY_STREAM_TEXT: StreamText = {
   tail: '',
   tailClean: '',
   justSettled: '',
+  state: LINE_START,
 };
 
 export function appendStreamText(text: StreamText, chunk: string): StreamText {
   if (!chunk) return text;
   const tail = text.tail + chunk;
-  const cleaned = cleanFrom(tail);
+  const cleaned = cleanFrom(tail, text.state);
   if (cleaned.settled === 0) return { ...text, tail, tailClean: cleaned.clean, justSettled: '' };
   return {
     settledClean: text.settledClean + cleaned.settledClean,
@@ -157,6 +246,7 @@ export function appendStreamText(text: StreamText, chunk: string): StreamText {
     tail: tail.slice(cleaned.settled),
     tailClean: cleaned.clean.slice(cleaned.settledClean.length),
     justSettled: cleaned.settledClean,
+    state: { fence: cleaned.fence, midLine: cleaned.midLine },
   };
 }
 

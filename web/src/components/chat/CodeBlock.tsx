@@ -6,6 +6,8 @@ import type { ChatTheme } from './chatTheme';
 import { renderHighlightRows } from './highlightRows';
 
 const LANGUAGE = /language-(\w+)/;
+// Past this a block is drawn as plain code: highlighting costs many times what the text does.
+export const HIGHLIGHT_CHARS = 6_000;
 
 interface HighlightedProps {
   language: string;
@@ -36,12 +38,13 @@ const Highlighted = memo(
 
 type CodeProps = ComponentPropsWithoutRef<'code'> & ExtraProps;
 
-// Fenced code with a language is highlighted; inline code and fences without one stay plain.
+// Fenced code with a language is highlighted; inline code, fences without one and long blocks
+// stay plain.
 export function renderCode(theme: ChatTheme) {
   return function Code({ node: _node, className, children, ...rest }: CodeProps) {
     const match = LANGUAGE.exec(className ?? '');
-    if (match) {
-      const code = String(children ?? '').replace(/\n$/, '');
+    const code = match ? String(children ?? '').replace(/\n$/, '') : '';
+    if (match && code.length <= HIGHLIGHT_CHARS) {
       return <Highlighted language={match[1]} code={code} theme={theme} rest={rest} />;
     }
     return <code className={className}>{children}</code>;

@@ -175,6 +175,42 @@ describe('message items', () => {
   });
 });
 
+describe('answers too costly for Markdown', () => {
+  const deep = Array.from({ length: 1000 }, (_, i) => '  '.repeat(i) + '- item ' + i).join('\n');
+  const row = (r: number) =>
+    '|' + Array.from({ length: 1000 }, (_, c) => ` r${r}c${c} `).join('|') + '|';
+  const wide = [
+    row(0),
+    '|' + '---|'.repeat(1000),
+    ...Array.from({ length: 20 }, (_, r) => row(r + 1)),
+  ].join('\n');
+  const plainText = (root: Element) =>
+    [...root.querySelectorAll('.md-plain')].map((e) => e.textContent).join('');
+
+  it('draws a 1,000-deep list and a 1,000-column table as plain text, and copies them whole', async () => {
+    const writeText = vi.fn(async () => undefined);
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+    const { container } = list([
+      // as loaded from the store, and as streamed (its pieces)
+      message('ASSISTANT', [text(deep)]),
+      message('ASSISTANT', [
+        { type: 'TEXT', text: 'intro\n\n' + wide, pieces: ['intro\n\n', wide] },
+      ]),
+    ]);
+    const [stored, streamed] = container.querySelectorAll('.message.assistant');
+    // their first chunks; the rest follows in later frames
+    expect(plainText(stored)).not.toBe('');
+    expect(deep.startsWith(plainText(stored))).toBe(true);
+    await waitFor(() => expect(plainText(streamed)).not.toBe(''));
+    expect(wide.startsWith(plainText(streamed))).toBe(true);
+    expect(container.querySelectorAll('ul, li, table, td').length).toBe(0);
+    // what is within the bounds stays Markdown
+    expect(streamed.querySelector('p')?.textContent).toBe('intro');
+    await act(async () => fireEvent.click(within(stored as HTMLElement).getByTitle('复制')));
+    expect(writeText).toHaveBeenCalledWith(deep);
+  });
+});
+
 describe('MetadataLine', () => {
   it.each([
     [undefined, null],

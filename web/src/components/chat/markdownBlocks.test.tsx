@@ -65,8 +65,11 @@ describe('a growing answer', () => {
   it('draws a finished text at once, a burst of new pieces over several frames', async () => {
     const clock = slowClock();
     try {
-      const finished = render(<FullMarkdown text={many} theme="dark" />);
-      expect(paragraphs(finished.container)).toBe(60);
+      // as much as the first drawing may hold
+      const forty = Array.from({ length: 40 }, (_, i) => paragraph(i)).join('');
+      const finished = render(<FullMarkdown text={forty} theme="dark" />);
+      expect(paragraphs(finished.container)).toBe(40);
+      finished.rerender(<FullMarkdown text={many} theme="dark" />);
 
       const growing = render(<FullMarkdown text={paragraph(0)} theme="dark" />);
       growing.rerender(<FullMarkdown text={many} theme="dark" />);
@@ -74,6 +77,7 @@ describe('a growing answer', () => {
       await waitFor(() => expect(paragraphs(growing.container)).toBeGreaterThan(1));
       expect(paragraphs(growing.container)).toBeLessThan(60);
       await waitFor(() => expect(paragraphs(growing.container)).toBe(60), { timeout: 20_000 });
+      await waitFor(() => expect(paragraphs(finished.container)).toBe(60));
       expect(growing.container.textContent).toBe(finished.container.textContent);
     } finally {
       clock.mockRestore();
@@ -93,9 +97,9 @@ describe('a growing answer', () => {
         act(() => frames.shift()!(1_000 - 100));
         expect(paragraphs(view.container)).toBe(frame);
       }
-      // a fresh frame has time for more, up to a frame's number of pieces
+      // a fresh frame has time for more, up to a frame's number of pieces or of characters
       act(() => frames.shift()!(1_000));
-      expect(paragraphs(view.container)).toBe(3 + 40);
+      expect(paragraphs(view.container)).toBe(3 + Math.floor(16_000 / 510));
       act(() => frames.shift()!(1_000));
       expect(paragraphs(view.container)).toBe(60);
     } finally {

@@ -82,6 +82,8 @@ export interface GrowingPieces {
   // A definition was seen: the text stays one piece.
   whole: boolean;
   started: boolean;
+  // The start of a line not ended yet: read once its line feed comes.
+  partial: string;
 }
 
 export const NO_PIECES: GrowingPieces = {
@@ -91,21 +93,29 @@ export const NO_PIECES: GrowingPieces = {
   state: START,
   whole: false,
   started: false,
+  partial: '',
 };
 
 function joined(pieces: GrowingPieces): string {
-  return pieces.closed.slice(0, pieces.count).join('') + pieces.open;
+  return pieces.closed.slice(0, pieces.count).join('') + pieces.open + pieces.partial;
 }
 
-// Adds `text`, which starts at a line start and will never change, and ends at one.
+// Adds `text`, which follows what was added before and will never change.
 export function growPieces(pieces: GrowingPieces, text: string): GrowingPieces {
-  const added = pieces.started ? text : text.trimStart();
-  if (!added) return pieces;
-  if (pieces.whole || DEFINITION.test(added)) {
-    return { ...NO_PIECES, closed: [], open: joined(pieces) + added, whole: true, started: true };
+  const fresh = pieces.started ? text : text.trimStart();
+  if (!fresh) return pieces;
+  if (pieces.whole) return { ...pieces, open: pieces.open + fresh };
+  // only whole lines are read
+  const end = fresh.lastIndexOf('\n') + 1;
+  if (end === 0) return { ...pieces, partial: pieces.partial + fresh, started: true };
+  const added = pieces.partial + fresh.slice(0, end);
+  const partial = fresh.slice(end);
+  if (DEFINITION.test(added)) {
+    return { ...NO_PIECES, closed: [], open: joined(pieces) + fresh, whole: true, started: true };
   }
   const { cuts, state } = scan(added, pieces.state, pieces.open.length > 0);
-  if (cuts.length === 0) return { ...pieces, open: pieces.open + added, state, started: true };
+  if (cuts.length === 0)
+    return { ...pieces, open: pieces.open + added, state, started: true, partial };
   const closed =
     pieces.closed.length === pieces.count ? pieces.closed : pieces.closed.slice(0, pieces.count);
   let from = 0;
@@ -120,13 +130,15 @@ export function growPieces(pieces: GrowingPieces, text: string): GrowingPieces {
     state,
     whole: false,
     started: true,
+    partial,
   };
 }
 
 // All pieces once `tail`, the text after the grown part that may still change, is added.
 export function piecesWith(pieces: GrowingPieces, tail: string): string[] {
-  const added = pieces.started ? tail : tail.trimStart();
-  if (pieces.whole || DEFINITION.test(added)) return [joined(pieces) + added];
+  const added = pieces.partial + (pieces.started ? tail : tail.trimStart());
+  if (pieces.whole) return [joined(pieces) + tail];
+  if (DEFINITION.test(added)) return [joined(pieces) + (pieces.started ? tail : tail.trimStart())];
   const { cuts } = scan(added, pieces.state, pieces.open.length > 0);
   const out = pieces.closed.slice(0, pieces.count);
   let from = 0;

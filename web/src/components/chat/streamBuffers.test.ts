@@ -143,6 +143,17 @@ describe('the answer while it streams', () => {
         '> q<span\n\nclass="a"></span>\n\n\n\n1. a\n\n~~~\n\n~~~\nafter `x\n\n<br/>` end\n\n',
     ],
     ['a definition keeps the text whole', 'see [x]\n\nmore\n\n[x]: https://x.y/\n\nend'],
+    [
+      'long lines settle in their middle',
+      'x'.repeat(700) +
+        ' `c` <b></b> w\n\nnext ' +
+        'y '.repeat(400) +
+        '\n\n```\n' +
+        'z'.repeat(800) +
+        '\n```\n\n' +
+        'q '.repeat(300) +
+        '\n\n[d]: https://x.y/',
+    ],
   ])('%s', (_, whole) => {
     for (let size = 1; size <= 9; size += 2) {
       let buffers: StreamBuffers = EMPTY_BUFFERS;
