@@ -7,10 +7,10 @@ export const CLOSED_MARKER = '\r\n[终端已关闭]';
 // waits); below half of it it goes on. The mark is about PENDING_MS of what the emulator gets
 // through (parsing and drawing), within the bounds below: a Ctrl+C in a flood is drawn only
 // after all of it, and a mark much lower than that leaves a fast emulator waiting for more.
-export const PENDING_MS = 250;
+export const PENDING_MS = 150;
 export const PENDING_HIGH = 256 * 1024;
 export const PENDING_LOW = PENDING_HIGH / 2;
-export const PENDING_MAX = 4 * 1024 * 1024;
+export const PENDING_MAX = 2 * 1024 * 1024;
 // The emulator parses each piece it is given in one go, and how fast it goes varies tenfold
 // with what else the machine and the page do. So output goes in short pieces, each timed
 // against a slice of the frame, never past it by more than one piece: a flood then never keeps
