@@ -147,11 +147,19 @@ test('a 1 MB paste leaves no long frame gap and travels whole with the next mess
   );
   console.log(`1 MB paste: longest frame gap ${paste.gap} ms, in ${paste.took} ms`);
   console.log(`its send: longest frame gap ${send.gap} ms, in ${send.took} ms`);
-  const shown = await app.exec(
-    `const users = document.querySelectorAll('.chat-messages .message.user');
-     return users[users.length - 1].textContent.length;`,
-  );
-  assert.ok(shown >= text.length, `the user bubble holds the text (${shown})`);
+  // a text too large for Markdown is drawn as plain text a few chunks at a time
+  const shownLength = () =>
+    app.exec(
+      `const users = document.querySelectorAll('.chat-messages .message.user');
+       return users[users.length - 1].textContent.length;`,
+    );
+  await waitFor(
+    async () => (await shownLength()) >= text.length,
+    60000,
+    'the user bubble holding the whole text',
+  ).catch(async (error) => {
+    throw new Error(`${error.message} (${await shownLength()} of ${text.length})`);
+  });
   const request = (await chatSockets()).at(-1).received[0];
   assert.ok(request.input.startsWith('--- 文件: pasted-text.txt ---\n' + text.slice(0, 100)));
   assert.ok(request.input.endsWith('\n---\n\n看看这个日志'));
