@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <utility>
 
 #include "backend/supervision.hpp"
 #include "platform/app_log.hpp"
@@ -8,6 +9,14 @@
 namespace wh {
 
 Guarded<std::optional<ChildProcess>> BACKEND_PROCESS;
+
+bool end_stored_child(std::optional<ChildProcess>& stored) {
+  auto child = std::exchange(stored, std::nullopt);
+  if (!child) return false;
+  (void)child->kill();
+  (void)child->wait();
+  return true;
+}
 
 BackendEnv current_backend_env() {
   const char* path = std::getenv("PATH");

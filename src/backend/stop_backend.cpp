@@ -1,18 +1,12 @@
 #include "backend/supervision.hpp"
 
-#include <utility>
-
 #include "platform/app_log.hpp"
 
 namespace wh {
 
 std::expected<void, std::string> stop_backend() {
   auto stopped = BACKEND_PROCESS.with([](std::optional<ChildProcess>& stored) {
-    auto child = std::exchange(stored, std::nullopt);
-    if (!child) return;
-    (void)child->kill();
-    (void)child->wait();
-    app_log("[wrenhaven] Backend process stopped");
+    if (end_stored_child(stored)) app_log("[wrenhaven] Backend process stopped");
   });
   if (!stopped) return std::unexpected(lock_error_message(stopped.error()));
   return {};

@@ -15,6 +15,9 @@ namespace wh {
 
 // The back end the shell started; empty at start and after it was stopped or seen ended.
 extern Guarded<std::optional<ChildProcess>> BACKEND_PROCESS;
+// Kills and reaps the child in the slot, if there is one, and empties the slot; whether there
+// was one.
+bool end_stored_child(std::optional<ChildProcess>& stored);
 
 // What start_backend reads from the machine, passed in so that tests can set every part.
 struct BackendEnv {

@@ -24,12 +24,8 @@ std::vector<CommandEntry> backend_supervision_commands() {
 
 // The window is closing: end the back end we started and reap it, without a log line.
 void stop_backend_on_close() {
-  (void)BACKEND_PROCESS.with([](std::optional<ChildProcess>& stored) {
-    auto child = std::exchange(stored, std::nullopt);
-    if (!child) return;
-    (void)child->kill();
-    (void)child->wait();
-  });
+  (void)BACKEND_PROCESS.with(
+      [](std::optional<ChildProcess>& stored) { (void)end_stored_child(stored); });
 }
 
 }  // namespace wh

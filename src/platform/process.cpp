@@ -10,7 +10,9 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/exec_lists.hpp"
 #include "platform/os_error.hpp"
+#include "platform/spawn_setup.hpp"
 
 extern char** environ;
 
@@ -21,22 +23,6 @@ int status_code(int raw) {
   if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
   return raw;
 }
-
-// posix_spawn's file actions and attributes, destroyed on every path.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSetup() {
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
 }  // namespace
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
@@ -81,8 +67,12 @@ std::expected<int, std::string> ChildProcess::wait() {
 std::expected<void, std::string> ChildProcess::kill() {
   // Once reaped, the id may already belong to another process.
   if (status_ || pid_ <= 0) return {};
+  return signal_child(pid_, group_leader_, SIGKILL);
+}
+
+std::expected<void, std::string> signal_child(pid_t pid, bool whole_group, int signal) {
   // An unreaped leader keeps its group id alive, so the group can still be reached.
-  if (::kill(group_leader_ ? -pid_ : pid_, SIGKILL) < 0 && errno != ESRCH) {
+  if (::kill(whole_group ? -pid : pid, signal) < 0 && errno != ESRCH) {
     return std::unexpected(last_os_error_text());
   }
   return {};
@@ -109,32 +99,22 @@ std::expected<ChildProcess, std::string> spawn_process(const ProcessSpec& spec) 
   }
   if (code != 0) return std::unexpected(os_error_text(code));
 
-  // The child starts with no blocked signals and SIGPIPE at its default, whatever the
-  // shell's own settings are.
-  sigset_t empty, defaults;
-  sigemptyset(&empty);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (spec.own_process_group) flags |= POSIX_SPAWN_SETPGROUP;
-  posix_spawnattr_setflags(&setup.attributes, flags);
-  posix_spawnattr_setsigmask(&setup.attributes, &empty);
-  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  start_with_default_signals(setup, spec.own_process_group);
 
-  std::vector<std::string> argv_text;
-  argv_text.reserve(spec.args.size() + 1);
-  argv_text.push_back(spec.program.string());
-  argv_text.insert(argv_text.end(), spec.args.begin(), spec.args.end());
-  std::vector<char*> argv;
-  for (auto& arg : argv_text) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  auto argv_text = argument_list(spec.program.string(), spec.args);
+  auto argv = exec_pointers(argv_text);
 
   pid_t pid = -1;
   code =
       posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
   if (code != 0) return std::unexpected(os_error_text(code));
   return ChildProcess(pid, spec.own_process_group);
+}
+
+bool is_executable_file(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
 }
 
 std::optional<std::filesystem::path> find_in_path(std::string_view name,
@@ -144,11 +124,7 @@ std::optional<std::filesystem::path> find_in_path(std::string_view name,
     const auto entry = search_path.substr(0, colon);
     if (!entry.empty()) {
       auto candidate = std::filesystem::path(entry) / name;
-      struct stat info {};
-      if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-          ::access(candidate.c_str(), X_OK) == 0) {
-        return candidate;
-      }
+      if (is_executable_file(candidate)) return candidate;
     }
     if (colon == std::string_view::npos) return std::nullopt;
     search_path.remove_prefix(colon + 1);

@@ -49,9 +49,16 @@ class ChildProcess {
   std::optional<int> status_;  // set once reaped
 };
 
+// `signal` to a child that has not been reaped yet, or to its whole process group when it leads
+// one. A child that has already ended counts as done.
+std::expected<void, std::string> signal_child(pid_t pid, bool whole_group, int signal);
+
 // Starts the program; the error is the system's error text (also for a missing working
 // folder or program).
 std::expected<ChildProcess, std::string> spawn_process(const ProcessSpec& spec);
+
+// A regular file that this process may execute.
+bool is_executable_file(const std::filesystem::path& path);
 
 // The first entry of a colon-separated search list that holds an executable regular file
 // named `name`; empty entries are skipped.

@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,20 +15,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/exec_lists.hpp"
 #include "platform/os_error.hpp"
+#include "platform/process.hpp"
 #include "platform/pty.hpp"
-
-extern char** environ;
 
 namespace wh {
 namespace {
 constexpr auto kHangUpGrace = std::chrono::seconds(2);
-
-bool is_executable_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
-}
 
 // The program's path, found through PATH when it has no slash; looked up before the fork
 // because the child may only make async-signal-safe calls.
@@ -51,27 +44,9 @@ std::expected<std::string, int> resolve_program(const std::string& program) {
 }
 
 std::vector<std::string> child_environment(const PtyCommand& command) {
-  std::vector<std::string> env;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    bool replaced = false;
-    for (const auto& [name, value] : command.env_set) {
-      if (text.size() > name.size() && text.substr(0, name.size()) == name &&
-          text[name.size()] == '=') {
-        replaced = true;
-      }
-    }
-    if (!replaced) env.emplace_back(text);
-  }
-  for (const auto& [name, value] : command.env_set) env.push_back(name + "=" + value);
-  return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  for (auto& text : texts) out.push_back(text.data());
-  out.push_back(nullptr);
-  return out;
+  std::vector<std::string> set;
+  for (const auto& [name, value] : command.env_set) set.push_back(name + "=" + value);
+  return environment_with(set);
 }
 
 [[noreturn]] void fail_in_child(int report_fd) {
@@ -153,11 +128,10 @@ std::expected<PtyChild, std::string> spawn_in_pty(const PtySlave& slave,
   const auto program = resolve_program(command.program);
   if (!program) return std::unexpected(os_error_text(program.error()));
 
-  std::vector<std::string> args{command.program};
-  args.insert(args.end(), command.args.begin(), command.args.end());
-  auto argv = pointers(args);
+  auto args = argument_list(command.program, command.args);
+  auto argv = exec_pointers(args);
   auto env = child_environment(command);
-  auto envp = pointers(env);
+  auto envp = exec_pointers(env);
   rlimit limit{};
   const int max_fd = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536
                          ? static_cast<int>(limit.rlim_cur)

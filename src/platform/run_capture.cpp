@@ -12,29 +12,14 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/exec_lists.hpp"
 #include "platform/os_error.hpp"
+#include "platform/process.hpp"
+#include "platform/spawn_setup.hpp"
 #include "platform/unique_fd.hpp"
-
-extern char** environ;
 
 namespace wh {
 namespace {
-// posix_spawn's attribute and file-action objects, released on every path.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
 struct Pipe {
   UniqueFd read, write;
 };
@@ -132,30 +117,13 @@ std::optional<RunEnd> drain(UniqueFd& out_fd, UniqueFd& err_fd, std::string& out
 void end_group(pid_t group, UniqueFd& out_fd, UniqueFd& err_fd, std::string& out,
                std::string& err) {
   using namespace std::chrono_literals;
-  ::kill(-group, SIGTERM);
+  (void)signal_child(group, true, SIGTERM);
   drain(out_fd, err_fd, out, err, {.until = Clock::now() + 2s});
-  ::kill(-group, SIGKILL);
+  (void)signal_child(group, true, SIGKILL);
   out_fd.reset();
   err_fd.reset();
 }
 
-std::string_view env_name(std::string_view entry) {
-  return entry.substr(0, entry.find('='));
-}
-
-// The inherited environment with the entries of `env_set` in place of same-named ones.
-std::vector<char*> child_environment(const std::vector<std::string>& env_set) {
-  std::vector<char*> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const auto name = env_name(*entry);
-    bool replaced = false;
-    for (const auto& set : env_set) replaced = replaced || env_name(set) == name;
-    if (!replaced) env.push_back(*entry);
-  }
-  for (const auto& set : env_set) env.push_back(const_cast<char*>(set.c_str()));
-  env.push_back(nullptr);
-  return env;
-}
 }  // namespace
 
 std::expected<CapturedRun, std::string> run_capture(const std::string& program,
@@ -173,30 +141,15 @@ std::expected<CapturedRun, std::string> run_capture(const std::string& program,
   posix_spawn_file_actions_adddup2(&setup.actions, out_pipe->write.get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&setup.actions, err_pipe->write.get(), STDERR_FILENO);
   posix_spawn_file_actions_addchdir_np(&setup.actions, folder.c_str());
-  // The child starts with no blocked signals and SIGPIPE at its default, whatever we use.
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&setup.attr, &none);
-  posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (watch.active()) {
-    posix_spawnattr_setpgroup(&setup.attr, 0);
-    flags |= POSIX_SPAWN_SETPGROUP;
-  }
-  posix_spawnattr_setflags(&setup.attr, flags);
+  start_with_default_signals(setup, watch.active());
 
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 2);
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  auto env = child_environment(env_set);
+  auto argv_text = argument_list(program, args);
+  auto argv = exec_pointers(argv_text);
+  auto env_text = environment_with(env_set);
+  auto env = exec_pointers(env_text);
   pid_t pid = 0;
-  const int started =
-      ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv.data(), env.data());
+  const int started = ::posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attributes,
+                                     argv.data(), env.data());
   out_pipe->write.reset();
   err_pipe->write.reset();
   if (started != 0) return std::unexpected(os_error_text(started));

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <system_error>
 
 #include "platform/os_error.hpp"
 #include "platform/text_rules.hpp"
@@ -38,6 +39,17 @@ std::expected<std::string, std::string> read_text_file(const std::filesystem::pa
   }
   if (!is_valid_utf8(text)) return std::unexpected(std::string(kInvalidUtf8Text));
   return text;
+}
+
+std::expected<std::string, std::string> read_log_lines(const std::filesystem::path& path,
+                                                       std::size_t count,
+                                                       std::string_view missing) {
+  // Existence is a metadata query: any failure to read it counts as missing.
+  std::error_code error;
+  if (!std::filesystem::exists(path, error) || error) return std::string(missing);
+  auto text = read_text_file(path);
+  if (!text) return std::unexpected("读取日志失败: " + text.error());
+  return last_lines(*text, count);
 }
 
 }  // namespace wh

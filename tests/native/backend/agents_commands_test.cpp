@@ -3,17 +3,14 @@
 #include <filesystem>
 
 #include "backend/commands.hpp"
+#include "support/command_call.hpp"
 #include "support/temp_dir.hpp"
 
 namespace wh {
 namespace {
 CommandResult call(std::string_view name, const Json& args) {
   static const auto commands = agent_config_commands();
-  AppHandle app;
-  for (const auto& entry : commands) {
-    if (entry.name == name) return entry.handler(CommandCall{name, args, false, app});
-  }
-  return std::unexpected("no command " + std::string(name));
+  return test::call_command(commands, name, args);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "supervision_support.hpp"
+#include "support/command_call.hpp"
 
 namespace wh {
 namespace {
@@ -9,11 +10,7 @@ using test::write_file;
 
 CommandResult call(std::string_view name, const Json& args) {
   static const auto commands = backend_supervision_commands();
-  AppHandle app;
-  for (const auto& entry : commands) {
-    if (entry.name == name) return entry.handler(CommandCall{name, args, false, app});
-  }
-  return std::unexpected("no command " + std::string(name));
+  return test::call_command(commands, name, args);
 }
 
 TEST(CliLog, TailOfServerLog) {

@@ -1,11 +1,8 @@
 #pragma once
 // Helpers of the supervision tests: the shell log captured, fake scripts, the fake back end.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +22,7 @@
 #include "platform/process.hpp"
 #include "platform/text_rules.hpp"
 #include "platform/unique_fd.hpp"
+#include "support/loopback.hpp"
 #include "support/temp_dir.hpp"
 
 namespace wh::test {
@@ -82,14 +80,7 @@ inline std::string fake_backend_script() {
 
 // A port that nothing listened on a moment ago.
 inline std::uint16_t free_port() {
-  UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size);
-  return ntohs(address.sin_port);
+  return bind_loopback().port;
 }
 
 // The fake agent back end on a port of its own choosing; killed with its group at the end.

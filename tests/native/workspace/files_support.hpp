@@ -7,19 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "support/command_call.hpp"
 #include "support/temp_dir.hpp"
 #include "workspace/commands.hpp"
 
 namespace wh::test {
 inline CommandResult run_file_command(std::string_view name, const Json& args) {
   static const std::vector<CommandEntry> commands = file_commands();
-  for (const auto& entry : commands) {
-    if (entry.name == name) {
-      AppHandle app;
-      return entry.handler(CommandCall{name, args, false, app});
-    }
-  }
-  return std::unexpected("no such command: " + std::string(name));
+  return call_command(commands, name, args);
 }
 
 // Creates folders (names ending in "/") and files (empty) below root, in the order given.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <future>
 
+#include "support/command_call.hpp"
 #include "workspace/commands.hpp"
 #include "workspace/git_test_repo.hpp"
 
@@ -11,11 +12,7 @@ namespace wh {
 namespace {
 CommandResult call(std::string_view name, const Json& args) {
   static const auto commands = git_commands();
-  auto entry = std::find_if(commands.begin(), commands.end(),
-                            [&](const CommandEntry& e) { return e.name == name; });
-  if (entry == commands.end()) return std::unexpected("no command " + std::string(name));
-  AppHandle app;
-  return entry->handler(CommandCall{name, args, false, app});
+  return test::call_command(commands, name, args);
 }
 
 TEST(GitCommands, AllThirteenAreRegistered) {

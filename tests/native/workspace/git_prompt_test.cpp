@@ -1,14 +1,11 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
+#include "support/loopback.hpp"
 #include "workspace/git_changes.hpp"
 #include "workspace/git_test_repo.hpp"
 
@@ -61,41 +58,17 @@ TEST(GitPrompts, PushAndPullRunSshInBatchModeWithPromptsOff) {
 // An HTTP remote that asks every request for a password.
 class LockedHttpRemote {
  public:
-  LockedHttpRemote() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 8);
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    server_ = std::thread([this] {
-      while (true) {
-        const int client = ::accept(listener_, nullptr, nullptr);
-        if (client < 0) return;
-        char request[4096];
-        (void)::read(client, request, sizeof request);
-        const std::string reply =
-            "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n"
-            "Content-Length: 0\r\nConnection: close\r\n\r\n";
-        (void)::write(client, reply.data(), reply.size());
-        ::close(client);
-      }
-    });
-  }
-  ~LockedHttpRemote() {
-    ::shutdown(listener_, SHUT_RDWR);
-    ::close(listener_);
-    server_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/repo.git"; }
+  std::string url() const { return listener_.http_url("/repo.git"); }
 
  private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread server_;
+  test::LoopbackListener listener_{[](UniqueFd client) {
+    char request[4096];
+    (void)::read(client.get(), request, sizeof request);
+    const std::string reply =
+        "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n"
+        "Content-Length: 0\r\nConnection: close\r\n\r\n";
+    (void)::write(client.get(), reply.data(), reply.size());
+  }};
 };
 
 TEST(GitPrompts, AMissingHttpCredentialFailsWithGitsWordsInsteadOfAsking) {

@@ -1,9 +1,6 @@
 // Push and pull against a remote that accepts the connection and then never says a word.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback.hpp"
 #include "workspace/git_changes.hpp"
 #include "workspace/git_test_repo.hpp"
 
@@ -26,32 +24,7 @@ using test::GitRepo;
 // An HTTP remote that takes every connection and reads but never answers.
 class SilentRemote {
  public:
-  SilentRemote() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 8);
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    server_ = std::thread([this] {
-      while (true) {
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) return;
-        std::lock_guard lock(mutex_);
-        clients_.push_back(client);
-      }
-    });
-  }
-  ~SilentRemote() {
-    hang_up();
-    ::shutdown(listener_, SHUT_RDWR);
-    ::close(listener_);
-    server_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/repo.git"; }
+  std::string url() const { return listener_.http_url("/repo.git"); }
 
   // Whether every connection taken has been closed by the other side within `wait`: nobody is
   // left holding one, git's helpers included.
@@ -59,14 +32,14 @@ class SilentRemote {
     const auto until = std::chrono::steady_clock::now() + wait;
     std::lock_guard lock(mutex_);
     if (clients_.empty()) return false;
-    for (int client : clients_) {
+    for (const auto& client : clients_) {
       for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             until - std::chrono::steady_clock::now());
-        pollfd fd{client, POLLIN, 0};
+        pollfd fd{client.get(), POLLIN, 0};
         if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) return false;
         char buffer[4096];
-        const auto n = ::read(client, buffer, sizeof buffer);
+        const auto n = ::read(client.get(), buffer, sizeof buffer);
         if (n == 0 || (n < 0 && errno == ECONNRESET)) break;
         if (n < 0) return false;
       }
@@ -87,16 +60,17 @@ class SilentRemote {
   // Ends every connection, so that a git still waiting gives up.
   void hang_up() {
     std::lock_guard lock(mutex_);
-    for (int client : clients_) ::close(client);
     clients_.clear();
   }
 
  private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread server_;
   std::mutex mutex_;
-  std::vector<int> clients_;
+  std::vector<UniqueFd> clients_;
+  // Last: it starts taking connections after the list is there and stops before it goes.
+  test::LoopbackListener listener_{[this](UniqueFd client) {
+    std::lock_guard lock(mutex_);
+    clients_.push_back(std::move(client));
+  }};
 };
 
 struct ShortSilence {

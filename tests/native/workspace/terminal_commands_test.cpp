@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "support/command_call.hpp"
 #include "support/temp_dir.hpp"
 #include "workspace/commands.hpp"
 #include "workspace/terminal.hpp"
@@ -25,12 +26,7 @@ class TerminalCommands : public ::testing::Test {
 
   CommandResult call(std::string_view name, const Json& args = Json::object()) {
     static const auto commands = terminal_commands();
-    AppHandle app = test::EventLog::handle(log_);
-    for (const auto& entry : commands) {
-      if (entry.name == name) return entry.handler(CommandCall{name, args, false, app});
-    }
-    ADD_FAILURE() << "no command " << name;
-    return std::unexpected(std::string("missing"));
+    return test::call_command(commands, name, args, test::EventLog::handle(log_));
   }
   CommandResult start(const Json& cwd = nullptr) {
     return call("terminal_start", {{"rows", 24u}, {"cols", 80u}, {"cwd", cwd}});
