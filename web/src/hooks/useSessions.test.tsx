@@ -1,6 +1,6 @@
 import { act, configure, renderHook, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { setRunningChat } from '../components/chat/runningChat';
+import { setRunningChat } from '../store/runningChat';
 import {
   AppDatabase,
   addMessage,

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { cancelChatOf, noteStoredConversation } from '../components/chat/runningChat';
+import { cancelChatOf, noteStoredConversation } from '../store/runningChat';
 import {
   AppDatabase,
   UNLINKED_WORKSPACE,

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import type { ToastState } from '../components/layout/Toast';
+import type { ToastState } from '../types/toast';
 
 export const TOAST_DURATION_MS = 5_000;
 

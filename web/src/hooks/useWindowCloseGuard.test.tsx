@@ -4,7 +4,7 @@ import { CLOSE_REQUESTED_EVENT } from '../platform/window';
 import { spyConsole } from '../test/fakeBridge';
 import { fakeNativeHost, removeNativeHost } from '../test/fakeNativeHost';
 import type { EditorFile } from '../types/editor';
-import { useUnsavedEditsGuard } from './useUnsavedEditsGuard';
+import { useUnsavedEditsGuard } from '../components/explorer/useUnsavedEditsGuard';
 import { useWindowCloseGuard } from './useWindowCloseGuard';
 
 let files: EditorFile[];

@@ -1,3 +1,5 @@
+import type { CommandAnswer, CommandName, CommandParams, PluginOperation } from './commands';
+
 // The page side of the native bridge: two globals injected by the shell at document start.
 
 export interface NativeInternals {
@@ -37,9 +39,15 @@ function internals(): NativeInternals {
   return bridge;
 }
 
-// Calls a named command or a plug-in operation ("plugin:<service>|<operation>").
-export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
-  return internals().invoke(cmd, args) as Promise<T>;
+// Calls a named command, typed by its entry in the command list, or a plug-in operation
+// ("plugin:<service>|<operation>").
+export function invoke<K extends CommandName>(
+  cmd: K,
+  ...args: CommandParams<K>
+): Promise<CommandAnswer<K>>;
+export function invoke<T>(cmd: PluginOperation, args?: Record<string, unknown>): Promise<T>;
+export function invoke(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  return internals().invoke(cmd, args);
 }
 
 export type UnlistenFn = () => void;

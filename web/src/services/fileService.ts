@@ -7,6 +7,7 @@ import type {
   FileWatchCallback,
   GlobalChatModel,
   TreeNode,
+  TreePoll,
   WatchOptions,
   WorkspaceInfo,
 } from '../types/fileTree';
@@ -20,7 +21,6 @@ import {
   type IntervalTimer,
   type ShownListing,
   type StopWatch,
-  type TreePoll,
 } from './fileWatcher';
 import { isNativeHostLogged as native } from './host';
 import { findSampleNode, listSampleFolder, sampleFiles } from './previewSample';
@@ -48,7 +48,7 @@ export const fileService = {
   async readFile(path: string): Promise<string> {
     console.log('[fileService] 读取文件:', path);
     try {
-      const content = await invoke<string>('read_file', { path });
+      const content = await invoke('read_file', { path });
       console.log('[fileService] 文件内容长度:', content.length);
       return content;
     } catch (error) {
@@ -59,7 +59,7 @@ export const fileService = {
 
   // The file's bytes as standard Base64 text; failures are passed on.
   async readFileBinary(path: string): Promise<string> {
-    return invoke<string>('read_file_binary', { path });
+    return invoke('read_file_binary', { path });
   },
 
   async writeFile(path: string, content: string): Promise<void> {
@@ -79,7 +79,7 @@ export const fileService = {
   async listDirectory(path: string): Promise<TreeNode[]> {
     if (!native()) return listSampleFolder(path);
     try {
-      return (await invoke<FileNode[]>('list_directory', { path })).map(toTreeNode);
+      return (await invoke('list_directory', { path })).map(toTreeNode);
     } catch (error) {
       console.error('[fileService] 列出目录失败:', error);
       return [];
@@ -89,7 +89,7 @@ export const fileService = {
   async listDirectoryTree(path: string, maxDepth = 5): Promise<TreeNode[]> {
     console.log('[fileService] 调用 list_directory_tree, path:', path, 'max_depth:', maxDepth);
     try {
-      const nodes = await invoke<FileNode[]>('list_directory_tree', { path, maxDepth });
+      const nodes = await invoke('list_directory_tree', { path, maxDepth });
       console.log('[fileService] 返回结果数量:', nodes.length);
       return nodes.map(toTreeNode);
     } catch (error) {
@@ -102,7 +102,7 @@ export const fileService = {
   // shows why a project cannot be read, and reads what it shows without converting it all.
   async readDirectoryTree(path: string, maxDepth: number): Promise<FileNode[]> {
     try {
-      return await invoke<FileNode[]>('list_directory_tree', { path, maxDepth });
+      return await invoke('list_directory_tree', { path, maxDepth });
     } catch (error) {
       console.error('[fileService] 列出目录树失败:', error);
       throw error;
@@ -159,13 +159,13 @@ export const fileService = {
 
   async pathExists(path: string): Promise<boolean> {
     if (!native()) return sampleFiles.has(path) || findSampleNode(path) !== undefined;
-    return invoke<boolean>('path_exists', { path });
+    return invoke('path_exists', { path });
   },
 
   // Opening a project must not fail here: a failure yields a name made from the path.
   async getWorkspaceInfo(path: string): Promise<WorkspaceInfo> {
     try {
-      return await invoke<WorkspaceInfo>('get_workspace_info', { path });
+      return await invoke('get_workspace_info', { path });
     } catch (error) {
       console.error('[fileService] 获取工作区信息失败:', error);
       return { path, name: lastPathName(path) || '工作区' };
@@ -175,7 +175,7 @@ export const fileService = {
   async initWorkspaceConfig(workspacePath: string): Promise<string | null> {
     console.log('[fileService] 初始化工作区配置:', workspacePath);
     try {
-      const configPath = await invoke<string>('init_workspace_config', { workspacePath });
+      const configPath = await invoke('init_workspace_config', { workspacePath });
       console.log('[fileService] 配置文件路径:', configPath);
       return configPath;
     } catch (error) {
@@ -189,7 +189,7 @@ export const fileService = {
       console.log('[fileService] mock startBackend');
       return 0;
     }
-    return invoke<number>('start_backend', { workspacePath, port });
+    return invoke('start_backend', { workspacePath, port });
   },
 
   async stopBackend(): Promise<void> {
@@ -199,14 +199,14 @@ export const fileService = {
 
   async backendStatus(): Promise<boolean> {
     if (!native()) return false;
-    return invoke<boolean>('backend_status');
+    return invoke('backend_status');
   },
 
   // Only a model with an endpoint counts.
   async readGlobalChatModel(): Promise<GlobalChatModel | null> {
     if (!native()) return null;
     try {
-      const found = await invoke<Partial<GlobalChatModel> | null>('read_global_chat_model');
+      const found: Partial<GlobalChatModel> | null = await invoke('read_global_chat_model');
       if (!found?.apiUrl) return null;
       return { apiUrl: found.apiUrl, apiKey: found.apiKey ?? '', model: found.model ?? '' };
     } catch {
@@ -226,7 +226,7 @@ export const fileService = {
   async readDesktopLog(): Promise<string> {
     if (!native()) return '';
     try {
-      return await invoke<string>('read_desktop_log');
+      return await invoke('read_desktop_log');
     } catch {
       return '';
     }
@@ -235,7 +235,7 @@ export const fileService = {
   async readCliLog(workspacePath: string): Promise<string> {
     if (!native()) return '';
     try {
-      return await invoke<string>('read_cli_log', { workspacePath });
+      return await invoke('read_cli_log', { workspacePath });
     } catch {
       return '';
     }
@@ -343,7 +343,7 @@ export const fileService = {
   async pollDirectoryTree(path: string, maxDepth: number, since: string | null): Promise<TreePoll> {
     if (native()) {
       try {
-        return await invoke<TreePoll>('poll_directory_tree', { path, maxDepth, since });
+        return await invoke('poll_directory_tree', { path, maxDepth, since });
       } catch {
         return { fingerprint: '', paths: [] };
       }

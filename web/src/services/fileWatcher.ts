@@ -1,5 +1,5 @@
 import { invoke, listen } from '../platform/bridge';
-import type { FileWatchCallback, FileWatchEvent, TreeNode } from '../types/fileTree';
+import type { FileWatchCallback, FileWatchEvent, TreeNode, TreePoll } from '../types/fileTree';
 import { applyShown, changeFromView, emptyView, type ShownListing } from './shownView';
 
 export type { ShownListing } from './shownView';
@@ -57,16 +57,6 @@ function snapshotChange(before: Set<string>, after: Set<string>) {
     added: [...after].filter((p) => !before.has(p)),
     removed: [...before].filter((p) => !after.has(p)),
   };
-}
-
-// One poll of a watched folder: a digest of its listing's paths, and the paths themselves
-// unless the digest is the one the poll was given (nothing changed, nothing to compare).
-export interface TreePoll {
-  fingerprint: string;
-  paths: string[] | null;
-  // What changed since the digest the poll was given, when the shell still knew that listing.
-  added?: string[];
-  removed?: string[];
 }
 
 function changeEvent(added: string[], removed: string[]): FileWatchEvent | null {

@@ -13,7 +13,7 @@ export const gitService = {
       return { ...sampleGitStatus, files: [] };
     }
     try {
-      return await invoke<GitStatus>('git_status', { cwd });
+      return await invoke('git_status', { cwd });
     } catch (error) {
       console.error('[gitService] git_status 失败:', error);
       return emptyStatus();
@@ -48,7 +48,7 @@ export const gitService = {
   async log(cwd: string, count = 20): Promise<CommitInfo[]> {
     if (!isNativeHost()) return [{ ...sampleCommit }];
     try {
-      return await invoke<CommitInfo[]>('git_log', { cwd, count });
+      return await invoke('git_log', { cwd, count });
     } catch (error) {
       console.error('[gitService] git_log 失败:', error);
       return [];
@@ -58,7 +58,7 @@ export const gitService = {
   async branches(cwd: string): Promise<string[]> {
     if (!isNativeHost()) return ['main'];
     try {
-      return await invoke<string[]>('git_branches', { cwd });
+      return await invoke('git_branches', { cwd });
     } catch (error) {
       console.error('[gitService] git_branches 失败:', error);
       return [];
@@ -81,7 +81,7 @@ export const gitService = {
       return [];
     }
     try {
-      return await invoke<DiffLine[]>('git_diff_file', { cwd, filePath });
+      return await invoke('git_diff_file', { cwd, filePath });
     } catch (error) {
       console.error('[gitService] git_diff_file 失败:', error);
       return [];
@@ -91,7 +91,7 @@ export const gitService = {
   async showHead(cwd: string, filePath: string): Promise<string> {
     if (!isNativeHost()) return '';
     try {
-      return await invoke<string>('git_show_head', { cwd, filePath });
+      return await invoke('git_show_head', { cwd, filePath });
     } catch (error) {
       console.warn('[gitService] git_show_head 失败:', error);
       return '';
@@ -101,7 +101,7 @@ export const gitService = {
   async diffText(cwd: string, filePath: string): Promise<string> {
     if (!isNativeHost()) return '';
     try {
-      return await invoke<string>('git_diff_text', { cwd, filePath });
+      return await invoke('git_diff_text', { cwd, filePath });
     } catch (error) {
       console.warn('[gitService] git_diff_text 失败:', error);
       return '';

@@ -20,6 +20,16 @@ export interface FileWatchEvent {
   paths: string[];
 }
 
+// One poll of a watched folder: a digest of its listing's paths, and the paths themselves
+// unless the digest is the one the poll was given (nothing changed, nothing to compare).
+export interface TreePoll {
+  fingerprint: string;
+  paths: string[] | null;
+  // What changed since the digest the poll was given, when the shell still knew that listing.
+  added?: string[];
+  removed?: string[];
+}
+
 export type FileWatchCallback = (event: FileWatchEvent) => void;
 
 export interface WatchOptions {

@@ -21,7 +21,7 @@ import type { StreamFrame } from '../../types/backend';
 import type { SendOptions } from '../../types/chat';
 import type { Provider } from '../../types/settings';
 import { splitChoice } from './modelChoices';
-import { isDeletedConversation, setRunningChat, storedIdOf } from './runningChat';
+import { isDeletedConversation, setRunningChat, storedIdOf } from '../../store/runningChat';
 import { assembleInput, requestAttachments, titleFromText } from './sendInput';
 import {
   EMPTY_BUFFERS,

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState, type MouseEvent } from 'react';
 import type { ProjectEntry } from '../../hooks/useProjects';
-import { opener } from '../../platform';
+import * as opener from '../../platform/opener';
 import { fileService } from '../../services/fileService';
 import { requireFolder } from '../../services/folderGuard';
 import type { ShownListing } from '../../services/fileWatcher';

@@ -1,8 +1,4 @@
-export interface ToastState {
-  text: string;
-  // a new key per call remounts the element, so its fade starts over
-  key: number;
-}
+import type { ToastState } from '../../types/toast';
 
 export function Toast({ toast }: { toast: ToastState | null }) {
   if (!toast) return null;

@@ -8,5 +8,5 @@ export { StatusBar } from './StatusBar';
 export type { StatusBarProps } from './StatusBar';
 export { ResizeEdges, RESIZE_EDGES } from './ResizeEdges';
 export { Toast } from './Toast';
-export type { ToastState } from './Toast';
+export type { ToastState } from '../../types/toast';
 export { startWindowDrag, startWindowResize } from './windowDrag';

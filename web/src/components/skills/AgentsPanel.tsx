@@ -1,11 +1,10 @@
 import { useCallback, useEffect, useState } from 'react';
-import { invoke, isNativeHost, path } from '../../platform';
-import type { AgentEntry, AgentSkillInfo } from '../../types/settings';
+import { entryService } from '../../services/entryService';
+import type { AgentEntry } from '../../types/settings';
 import { Icon, fileIconFor } from '../shared';
 import { EntryPanelFrame } from './EntryPanelFrame';
 import { EntryRow } from './EntryRow';
 import { mergeUserAgents, toAgentEntry, withEnabled } from './entryLists';
-import { switchEntry } from './entrySwitch';
 import { useLatest } from '../../hooks/useLatest';
 
 export interface AgentsPanelProps {
@@ -14,15 +13,6 @@ export interface AgentsPanelProps {
   activeAgent?: string;
   onAgentChange?: (name: string) => void;
   onFileSelect?: (path: string) => void;
-}
-
-async function userAgentsFolder(): Promise<string> {
-  if (!isNativeHost()) return '';
-  try {
-    return (await path.homeDir()).replace(/\/+$/, '') + '/.wrenhaven/agents';
-  } catch {
-    return '';
-  }
 }
 
 export function AgentsPanel({
@@ -40,8 +30,8 @@ export function AgentsPanel({
   const load = useCallback(async () => {
     setLoading(true);
     try {
-      const listed = await invoke<AgentSkillInfo[]>('list_agents');
-      const folder = await userAgentsFolder();
+      const listed = await entryService.listAgents();
+      const folder = await entryService.userAgentsFolder();
       // An empty listing keeps the workspace's agents (and, without a known profile folder,
       // everything that is there).
       if (listed.length > 0 || folder !== '') {
@@ -61,7 +51,7 @@ export function AgentsPanel({
 
   const toggle = async (agent: AgentEntry) => {
     try {
-      const enabled = await switchEntry(agent, 'toggle_agent');
+      const enabled = await entryService.switchEntry(agent, 'agent');
       latestChange.current?.(withEnabled(latestAgents.current, agent.path, enabled));
     } catch (error) {
       console.warn('[AgentsPanel] 切换 agent 失败:', error);

@@ -1,11 +1,10 @@
 import { useCallback, useEffect, useState } from 'react';
-import { invoke } from '../../platform';
-import type { AgentSkillInfo, SkillEntry, SkillGroup } from '../../types/settings';
+import { entryService } from '../../services/entryService';
+import type { SkillEntry, SkillGroup } from '../../types/settings';
 import { Icon, fileIconFor } from '../shared';
 import { EntryPanelFrame } from './EntryPanelFrame';
 import { EntryRow } from './EntryRow';
 import { mergeGlobalSkills, toSkillEntry, withEnabled } from './entryLists';
-import { switchEntry } from './entrySwitch';
 import { SKILL_GROUPS, groupSkills } from './skillGroups';
 import { useLatest } from '../../hooks/useLatest';
 
@@ -25,7 +24,7 @@ export function SkillsPanel({ skills, onSkillsChange, onFileSelect }: SkillsPane
   const load = useCallback(async () => {
     setLoading(true);
     try {
-      const listed = await invoke<AgentSkillInfo[]>('list_skills');
+      const listed = await entryService.listSkills();
       latestChange.current?.(mergeGlobalSkills(latestSkills.current, listed.map(toSkillEntry)));
     } catch (error) {
       console.warn('[SkillsPanel] 加载后端 skills 失败:', error);
@@ -40,7 +39,7 @@ export function SkillsPanel({ skills, onSkillsChange, onFileSelect }: SkillsPane
 
   const toggle = async (skill: SkillEntry) => {
     try {
-      const enabled = await switchEntry(skill, 'toggle_skill');
+      const enabled = await entryService.switchEntry(skill, 'skill');
       latestChange.current?.(withEnabled(latestSkills.current, skill.path, enabled));
     } catch (error) {
       console.warn('[SkillsPanel] 切换 skill 失败:', error);

@@ -52,8 +52,6 @@ export function withEnabled<T extends { path: string; enabled: boolean }>(
   return list.map((entry) => (entry.path === path ? { ...entry, enabled } : entry));
 }
 
-export const isAbsolutePath = (path: string) => path.startsWith('/');
-
 // The stored settings arrive after the panels may have listed the user's skills and agents:
 // those listings stay instead of being wiped by the load.
 export function keepListingsOverLoad(

@@ -1,6 +1,6 @@
 import '@xterm/xterm/css/xterm.css';
 import { useCallback, useEffect, useRef } from 'react';
-import { terminalBridge } from './terminalBridge';
+import { terminalService } from '../../services/terminalService';
 import { openTerminalSession, type TerminalSession } from './terminalSession';
 
 export interface TerminalProps {
@@ -8,7 +8,7 @@ export interface TerminalProps {
   cwd?: string | null;
 }
 
-const killQuietly = () => terminalBridge.kill().catch(() => {});
+const killQuietly = () => terminalService.kill().catch(() => {});
 
 // The terminal panel. It stays mounted for the application's life and is only hidden; the
 // emulator is made the first time it shows. A new cwd is used by the next restart.
@@ -36,13 +36,13 @@ export function Terminal({ visible, cwd = null }: TerminalProps) {
     () => () => {
       session.current?.dispose();
       session.current = null;
-      if (terminalBridge.native()) void killQuietly();
+      if (terminalService.native()) void killQuietly();
     },
     [],
   );
 
   const restart = async () => {
-    if (!terminalBridge.native()) return;
+    if (!terminalService.native()) return;
     session.current?.dispose();
     session.current = null;
     await killQuietly();

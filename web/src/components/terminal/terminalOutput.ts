@@ -27,11 +27,6 @@ export interface EventHold {
   (hold: boolean): void;
 }
 
-// The shell's own event hold, when it has one.
-export function shellEventHold(): EventHold {
-  return (hold) => window.__WRENHAVEN_INTERNALS__?.holdEvents?.(hold);
-}
-
 // Runs `fn` once the next frame has been drawn (or after NO_FRAME_MS when no frame comes), so
 // that the time `fn` takes is its own and not the drawing's; returns a cancel.
 export function afterNextFrame(fn: () => void): () => void {

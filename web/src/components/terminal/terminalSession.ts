@@ -1,9 +1,8 @@
 import { FitAddon } from '@xterm/addon-fit';
 import { Terminal as XTerm } from '@xterm/xterm';
-import type { UnlistenFn } from '../../platform/bridge';
+import { terminalService, type UnlistenFn } from '../../services/terminalService';
 import { errorText } from '../git/gitFiles';
-import { terminalBridge } from './terminalBridge';
-import { outputWriter, shellEventHold } from './terminalOutput';
+import { outputWriter } from './terminalOutput';
 import { TERMINAL_THEMES, pageTheme } from './terminalThemes';
 
 export interface TerminalSession {
@@ -46,7 +45,7 @@ function clipboardKeys(term: XTerm, alive: () => boolean) {
 // An emulator in `body` bound to the shell's terminal: output listened to first, then the
 // start with the emulator's size, then sizes as the body changes.
 export function openTerminalSession(body: HTMLElement, cwd: string | null): TerminalSession {
-  const native = terminalBridge.native();
+  const native = terminalService.native();
   const term = new XTerm({
     fontSize: 14,
     fontFamily: FONT,
@@ -75,7 +74,7 @@ export function openTerminalSession(body: HTMLElement, cwd: string | null): Term
     const { rows, cols } = term;
     if (sent && sent.rows === rows && sent.cols === cols) return;
     sent = { rows, cols };
-    terminalBridge.resize(rows, cols).catch(() => {});
+    terminalService.resize(rows, cols).catch(() => {});
   };
   const fitSoon = () => {
     if (frame || disposed) return;
@@ -100,20 +99,20 @@ export function openTerminalSession(body: HTMLElement, cwd: string | null): Term
   term.attachCustomKeyEventHandler(clipboardKeys(term, () => !disposed));
   term.onData((data) => {
     if (!native) return;
-    terminalBridge.write(data).catch((error) => console.error('[Terminal] write error:', error));
+    terminalService.write(data).catch((error) => console.error('[Terminal] write error:', error));
   });
 
-  const output = outputWriter(term, shellEventHold());
+  const output = outputWriter(term, terminalService.holdOutput);
   const failed = (error: unknown) => {
     if (!disposed) term.writeln(`\x1b[31m启动终端失败: ${errorText(error)}\x1b[0m`);
   };
   const connect = async () => {
     try {
-      const stop = await terminalBridge.listenOutput(output.write);
+      const stop = await terminalService.listenOutput(output.write);
       if (disposed) return stop();
       stopOutput = stop;
       const { rows, cols } = term;
-      await terminalBridge.start(rows, cols, cwd);
+      await terminalService.start(rows, cols, cwd);
       if (disposed) return;
       started = true;
       sent = { rows, cols };

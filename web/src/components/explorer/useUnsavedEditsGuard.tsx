@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState } from 'react';
-import { UnsavedEditsDialog, type UnsavedChoice } from '../components/explorer/UnsavedEditsDialog';
-import { isSameOrInside } from '../services/workspacePaths';
-import type { EditorFile } from '../types/editor';
+import { UnsavedEditsDialog, type UnsavedChoice } from './UnsavedEditsDialog';
+import { isSameOrInside } from '../../services/workspacePaths';
+import type { EditorFile } from '../../types/editor';
 
 export interface UnsavedEditsGuardOptions {
   // The open files as they are now (also after a save that was just awaited).

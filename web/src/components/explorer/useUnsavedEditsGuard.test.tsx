@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { spyConsole } from '../test/fakeBridge';
-import type { EditorFile } from '../types/editor';
+import { spyConsole } from '../../test/fakeBridge';
+import type { EditorFile } from '../../types/editor';
 import { useUnsavedEditsGuard } from './useUnsavedEditsGuard';
 
 const file = (path: string, modified: boolean) =>
