@@ -7,7 +7,7 @@
 
 #include "framework/app_state.hpp"
 #include "framework/bench_probe.hpp"
-#include "framework/bridge_script.hpp"
+#include "framework/bridge/bridge_script.hpp"
 #include "framework/key_probe.hpp"
 #include "framework/navigation_rules.hpp"
 #include "framework/page_scheme.hpp"

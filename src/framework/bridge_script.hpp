@@ -1,6 +1,0 @@
-#pragma once
-
-namespace wh {
-// The user script that defines window.__WRENHAVEN_INTERNALS__ and window.__WRENHAVEN__.
-const char* bridge_script();
-}  // namespace wh
