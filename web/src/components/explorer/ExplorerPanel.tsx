@@ -1,19 +1,14 @@
 import { useState, type MouseEvent } from 'react';
-import type { ProjectEntry } from '../../hooks/useProjects';
 import { ConfirmDialog, ContextMenu, Icon } from '../shared';
 import { nodeMenuItems, projectMenuItems } from './explorerMenus';
 import type { ExplorerNode } from './explorerNodes';
 import { FileTreeRows, type TreeView } from './FileTreeRows';
 import { ProjectRoot } from './ProjectRoot';
 import { useExplorerActions, type ExplorerHandlers } from './useExplorerActions';
-import { useProjectTrees } from './useProjectTrees';
+import { useProjectTrees, type ProjectTreesProps } from './useProjectTrees';
 
-export interface ExplorerPanelProps extends ExplorerHandlers {
-  projects: ProjectEntry[];
-  activeProjectPath: string | null;
-  refreshKey: number;
-  // The paths a watcher found changed since the last key, or null when anything may have.
-  refreshChanges?: readonly string[] | null;
+// The projects and the refresh key, the handlers of the panel's actions, and the header's two.
+export interface ExplorerPanelProps extends ProjectTreesProps, ExplorerHandlers {
   onOpenFolder?: () => unknown;
   onCreateProject?: () => unknown;
 }
