@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { restoreLineEnds, sameAsDisk } from './lineEnds';
+import { countLines, restoreLineEnds, sameAsDisk } from './lineEnds';
 
 const BOM = '\uFEFF';
 
@@ -103,4 +103,14 @@ describe('restoreLineEnds on random files and edits', () => {
       expect(saved.startsWith(BOM)).toBe(mark === BOM);
     }
   });
+});
+
+it.each([
+  ['', 1],
+  ['one', 1],
+  ['a\nb', 2],
+  ['a\n', 2],
+  ['a\r\nb\r\n', 3],
+])('%j holds %i lines', (text, lines) => {
+  expect(countLines(text)).toBe(lines);
 });

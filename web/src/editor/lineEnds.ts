@@ -209,3 +209,10 @@ export function sameAsDisk(disk: string, edited: string): boolean {
 export function withoutBom(text: string): string {
   return text.startsWith(BOM) ? text.slice(1) : text;
 }
+
+// Lines of a text as the status bar and the editor count them: one more than its line feeds.
+export function countLines(text: string): number {
+  let lines = 1;
+  for (let at = text.indexOf('\n'); at !== -1; at = text.indexOf('\n', at + 1)) lines += 1;
+  return lines;
+}

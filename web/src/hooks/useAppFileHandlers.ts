@@ -1,12 +1,7 @@
 import { useCallback, useRef } from 'react';
-import {
-  closeDeleted,
-  firstFreePath,
-  repointOpenFiles,
-  type OpenFilesState,
-} from '../layout/openFilePaths';
+import { closeDeleted, repointOpenFiles, type OpenFilesState } from '../layout/openFilePaths';
 import { fileService } from '../services/fileService';
-import { requireFolder } from '../services/folderGuard';
+import { freePathIn } from '../services/folderGuard';
 import type { EditorFile } from '../types/editor';
 
 export interface AppFileDeps {
@@ -45,8 +40,7 @@ export function useAppFileHandlers(deps: AppFileDeps) {
   const handleNewFile = useCallback(async (folder?: string) => {
     const target = folder || latest.current.activeProjectPath;
     if (!target) return;
-    await requireFolder(target);
-    const path = await firstFreePath(target, 'untitled', (p) => fileService.pathExists(p));
+    const path = await freePathIn(target, 'untitled');
     await fileService.createFile(path);
     latest.current.refreshFileTree([path]);
     await latest.current.handleFileSelect(path);
@@ -55,8 +49,7 @@ export function useAppFileHandlers(deps: AppFileDeps) {
   const handleNewFolder = useCallback(async (folder?: string) => {
     const target = folder || latest.current.activeProjectPath;
     if (!target) return;
-    await requireFolder(target);
-    const path = await firstFreePath(target, 'new-folder', (p) => fileService.pathExists(p));
+    const path = await freePathIn(target, 'new-folder', true);
     await fileService.createDirectory(path);
     latest.current.refreshFileTree([path]);
   }, []);

@@ -4,7 +4,7 @@ import { placeholderLanguageFor } from '../editor/editorLanguage';
 import { restoreLineEnds, sameAsDisk, withoutBom } from '../editor/lineEnds';
 import { liveBuffers } from '../editor/liveBuffers';
 import { fileService } from '../services/fileService';
-import { lastPathName } from '../services/treeNode';
+import { baseName } from '../services/workspacePaths';
 import type { EditorFile } from '../types/editor';
 
 // How often the active tab looks for changes that others (the agent) wrote to its file (and every
@@ -35,7 +35,7 @@ export interface EditorFilesState {
 // Shown in place of a file that could not be read (missing, not UTF-8 …). It is read-only, so
 // that neither Ctrl+S nor save-all can write the placeholder over the file.
 export function unreadablePlaceholder(path: string): EditorFile {
-  const name = lastPathName(path);
+  const name = baseName(path);
   return {
     path,
     name,

@@ -11,7 +11,7 @@ import { homeDir, documentDir } from '../platform/path';
 import { setWorkspacePath } from '../services/chatSocket';
 import { fileService } from '../services/fileService';
 import { settingsService } from '../services/settingsService';
-import { isInsideGitFolder, joinPath } from '../services/workspacePaths';
+import { baseName, firstFreePath, isInsideGitFolder, joinPath } from '../services/workspacePaths';
 import {
   clearLastActiveProject,
   deleteProject,
@@ -270,14 +270,15 @@ export function useProjects({
     try {
       const base = joinPath(await documentsFolder(), 'WrenHaven');
       await fileService.createDirectory(base);
-      let name = NEW_PROJECT_NAME;
-      for (let n = 1; await fileService.pathExists(joinPath(base, name)); n++) {
-        name = `${NEW_PROJECT_NAME}-${n}`;
-      }
-      const path = joinPath(base, name);
+      const path = await firstFreePath(
+        base,
+        NEW_PROJECT_NAME,
+        (p) => fileService.pathExists(p),
+        true,
+      );
       await fileService.createDirectory(path);
       await fileService.initWorkspaceConfig(path);
-      await addProject(path, name);
+      await addProject(path, baseName(path));
       setActiveProjectPath(path);
       setWorkspacePath(path);
       await setLastActiveProject(path);

@@ -1,10 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import type { EditorFile } from '../types/editor';
-import { closeDeleted, firstFreePath, lastComponent, repointOpenFiles } from './openFilePaths';
+import { baseName } from '../services/workspacePaths';
+import { closeDeleted, repointOpenFiles } from './openFilePaths';
 
 const file = (path: string): EditorFile => ({
   path,
-  name: lastComponent(path),
+  name: baseName(path),
   content: '',
   modified: false,
   language: 'Plain Text',
@@ -40,7 +41,7 @@ describe('repointOpenFiles', () => {
   ])('%s → %s', (from, to, active, after, activeAfter) => {
     const next = repointOpenFiles({ openFiles: open, activeFilePath: active }, from, to);
     expect(paths(next.openFiles)).toEqual(after);
-    expect(next.openFiles.map((f) => f.name)).toEqual(after.map(lastComponent));
+    expect(next.openFiles.map((f) => f.name)).toEqual(after.map(baseName));
     expect(next.activeFilePath).toBe(activeAfter);
   });
 
@@ -71,16 +72,5 @@ describe('closeDeleted', () => {
     const next = closeDeleted({ openFiles: open, activeFilePath: active }, deleted);
     expect(paths(next.openFiles)).toEqual(left);
     expect(next.activeFilePath).toBe(activeAfter);
-  });
-});
-
-describe('firstFreePath', () => {
-  it.each([
-    [[], '/p/untitled'],
-    [['/p/untitled'], '/p/untitled-1'],
-    [['/p/untitled', '/p/untitled-1'], '/p/untitled-2'],
-    [['/p/untitled-1'], '/p/untitled'],
-  ])('with %j taken', async (taken, expected) => {
-    expect(await firstFreePath('/p', 'untitled', async (p) => taken.includes(p))).toBe(expected);
   });
 });

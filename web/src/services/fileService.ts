@@ -24,7 +24,8 @@ import {
 } from './fileWatcher';
 import { isNativeHostLogged as native } from './host';
 import { findSampleNode, listSampleFolder, sampleFiles } from './previewSample';
-import { lastPathName, toTreeNode } from './treeNode';
+import { toTreeNode } from './treeNode';
+import { baseName } from './workspacePaths';
 
 export interface OpenFileDialogOptions {
   multiple?: boolean;
@@ -168,7 +169,7 @@ export const fileService = {
       return await invoke('get_workspace_info', { path });
     } catch (error) {
       console.error('[fileService] 获取工作区信息失败:', error);
-      return { path, name: lastPathName(path) || '工作区' };
+      return { path, name: baseName(path) || '工作区' };
     }
   },
 
@@ -297,7 +298,7 @@ export const fileService = {
   },
 
   async openFile(path: string): Promise<EditorFile> {
-    const name = lastPathName(path);
+    const name = baseName(path);
     const language = getLanguageFromPath(path);
     if (isImageFile(path)) {
       const imageBase64 = await fileService.readFileBinary(path);

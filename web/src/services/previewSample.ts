@@ -1,11 +1,12 @@
 // What the services answer when the page runs in a plain browser, without the shell.
 import type { TreeNode } from '../types/fileTree';
 import type { CommitInfo, GitStatus } from '../types/git';
+import { baseName } from './workspacePaths';
 
 export const SAMPLE_ROOT = '/mock-project';
 
 const file = (path: string): TreeNode => ({
-  name: path.slice(path.lastIndexOf('/') + 1),
+  name: baseName(path),
   path,
   isDir: false,
 });

@@ -1,4 +1,4 @@
-import { isSameOrInside } from './workspacePaths';
+import { namesBelow, parentPath } from './workspacePaths';
 
 // A folder's entries as the page shows them; an entry without `children` was not listed.
 // (The shell's own nodes fit, so a whole listing is read without converting it.)
@@ -21,19 +21,9 @@ export interface ShownView {
 
 export const emptyView = (): ShownView => ({ extra: new Set(), missing: new Set() });
 
-// How many names `path` holds below `root` ("/p/a/b" below "/p": 2), or -1 when outside it.
-function namesBelow(path: string, root: string): number {
-  if (!isSameOrInside(path, root)) return -1;
-  const base = root.length > 1 && root.endsWith('/') ? root.slice(0, -1) : root;
-  if (path === base) return 0;
-  return path.slice(base === '/' ? 1 : base.length + 1).split('/').length;
-}
-
 const KEEP = 0; // what lies below stays
 const CHECK = 1; // listed: an entry below stays only when shown
 const GONE = 2; // no longer shown: everything below goes
-
-const parentOf = (path: string) => path.slice(0, Math.max(path.lastIndexOf('/'), 1));
 
 // Lays what the page shows over the view of `snapshot`, the paths of a watch of `root` down to
 // `depth` levels below its own: in each listed folder, entries no longer shown leave with
@@ -71,7 +61,7 @@ export function applyShown(
       const below = shown.get(folder);
       if (listed.has(folder) || below === true) known = CHECK;
       else if (below === false || folder.length <= top) known = KEEP;
-      else known = verdict(parentOf(folder)) === KEEP ? KEEP : GONE;
+      else known = verdict(parentPath(folder)) === KEEP ? KEEP : GONE;
       verdicts.set(folder, known);
     }
     return known;

@@ -1,7 +1,5 @@
 import type { SkillEntry, SkillGroup } from '../types/settings';
-
-const startsWithin = (path: string, folder: string) =>
-  folder !== '' && path.startsWith(folder + '/');
+import { isSameOrInside } from './workspacePaths';
 
 // The group of an entry stored without one: command files of other agents by their folder,
 // user-level skills by the profile's skills folder, everything else is the project's.
@@ -13,6 +11,6 @@ export function skillGroupFor(
   if (path.includes('/.claude/commands/')) return 'claude';
   if (path.includes('/.codex/')) return 'codex';
   if (skill.source === 'manual') return 'project';
-  if (startsWithin(path, homeFolder.replace(/\/+$/, '') + '/.wrenhaven/skills')) return 'global';
+  if (isSameOrInside(path, homeFolder.replace(/\/+$/, '') + '/.wrenhaven/skills')) return 'global';
   return 'project';
 }

@@ -27,8 +27,3 @@ export function toTreeNode(node: FileNode): TreeNode {
   if (node.children != null) setLazyChildren(tree, node.children, toTreeNode);
   return tree;
 }
-
-// The last name of a path; names are split at "/" only ("\" is an ordinary character).
-export function lastPathName(path: string): string {
-  return path.slice(path.lastIndexOf('/') + 1);
-}

@@ -7,6 +7,7 @@ import {
   isInsideGitFolder,
   isSameOrInside,
   joinPath,
+  namesBelow,
   numberedName,
   parentPath,
   projectForPath,
@@ -17,7 +18,8 @@ describe('path pieces', () => {
   it.each([
     // path, parent, last name
     ['/w/app/src/main.ts', '/w/app/src', 'main.ts'],
-    ['/w/app/src/', '/w/app', 'src'],
+    ['/w/app/src/', '/w/app', ''],
+    ['/', '/', ''],
     ['/top', '/', 'top'],
     ['plain', '', 'plain'],
     ['/w/a\\b/c\\d.txt', '/w/a\\b', 'c\\d.txt'],
@@ -25,6 +27,17 @@ describe('path pieces', () => {
   ])('%s', (path, parent, name) => {
     expect(parentPath(path)).toBe(parent);
     expect(baseName(path)).toBe(name);
+  });
+
+  it.each([
+    ['/p/a/b', '/p', 2],
+    ['/p/a', '/p/', 1],
+    ['/p', '/p', 0],
+    ['/p/', '/p', 0],
+    ['/a/b', '/', 2],
+    ['/p2/a', '/p', -1],
+  ])('%s lies %i names below %s', (path, root, names) => {
+    expect(namesBelow(path, root)).toBe(names);
   });
 
   it.each([
@@ -64,7 +77,9 @@ describe('firstFreePath', () => {
 
   it.each([
     [[], 'untitled', '/p/untitled'],
+    [['/p/untitled'], 'untitled', '/p/untitled-1'],
     [['/p/untitled', '/p/untitled-1'], 'untitled', '/p/untitled-2'],
+    [['/p/untitled-1'], 'untitled', '/p/untitled'],
     [['/p/new-folder'], 'new-folder', '/p/new-folder-1'],
     [['/p/a.txt'], 'a.txt', '/p/a-1.txt'],
     [['/p/a.txt', '/p/a-1.txt'], 'a.txt', '/p/a-2.txt'],
@@ -74,6 +89,18 @@ describe('firstFreePath', () => {
   ])('with %j taken, %s gives %s', async (taken, name, expected) => {
     expect(await firstFreePath('/p', name, takenIn(...taken))).toBe(expected);
   });
+
+  it.each([
+    ['/p/', 'untitled', false, ['/p/untitled'], '/p/untitled-1'],
+    ['/', 'untitled', false, [], '/untitled'],
+    ['/p', 'lib', true, ['/p/lib'], '/p/lib-1'],
+    ['/p', 'v1.2', true, ['/p/v1.2'], '/p/v1.2-1'],
+  ])(
+    'in %s, %s (folder %s) with %j taken gives %s',
+    async (folder, name, isFolder, taken, expected) => {
+      expect(await firstFreePath(folder, name, takenIn(...taken), isFolder)).toBe(expected);
+    },
+  );
 });
 
 describe('belonging', () => {

@@ -22,9 +22,9 @@ export function parentPath(path: string): string {
   return cut === 0 ? SEPARATOR : trimmed.slice(0, cut);
 }
 
+// The last name of a path: empty when it ends in "/" (a folder given so has no name of its own).
 export function baseName(path: string): string {
-  const trimmed = withoutTrailingSeparators(path);
-  return trimmed.slice(trimmed.lastIndexOf(SEPARATOR) + 1);
+  return path.slice(path.lastIndexOf(SEPARATOR) + 1);
 }
 
 // From the last "." on, dot and case kept; a name without a dot has none.
@@ -65,6 +65,16 @@ export function isSameOrInside(path: string, folder: string): boolean {
   const inner = withoutTrailingSeparators(path);
   if (inner === base) return true;
   return inner.startsWith(base === SEPARATOR ? base : base + SEPARATOR);
+}
+
+// How many names `path` holds below `root` ("/p/a/b" below "/p": 2, "/p" itself: 0), or -1
+// when it lies outside.
+export function namesBelow(path: string, root: string): number {
+  if (!isSameOrInside(path, root)) return -1;
+  const base = withoutTrailingSeparators(root);
+  const inner = withoutTrailingSeparators(path);
+  if (inner === base) return 0;
+  return inner.slice(base === SEPARATOR ? 1 : base.length + 1).split(SEPARATOR).length;
 }
 
 // The project that holds `path`; of nested projects the innermost one.

@@ -1,6 +1,6 @@
 import { fileService } from '../../services/fileService';
 import { imageMimeType, isImageFile } from '../../services/fileKinds';
-import { lastPathName } from '../../services/treeNode';
+import { baseName } from '../../services/workspacePaths';
 import type { ContextTag, InputAttachment } from '../../types/chat';
 
 export const PASTED_IMAGE_NAME = 'pasted-image.png';
@@ -25,7 +25,7 @@ export async function readPickedFiles(
   for (const path of paths) {
     if (seen.has(path)) continue;
     seen.add(path);
-    const name = lastPathName(path);
+    const name = baseName(path);
     try {
       if (isImageFile(path)) {
         const base64 = await fileService.readFileBinary(path);

@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useState } from 'react';
 import { applyOutsideText } from '../../editor/editorModels';
+import { countLines } from '../../editor/lineEnds';
 import type { EditorFile } from '../../types/editor';
 import type { DiffLine } from '../../types/git';
 import { Icon } from '../shared';
@@ -22,12 +23,6 @@ export interface EditorPanelProps {
 }
 
 const NO_DIFF: DiffLine[] = [];
-
-function countLines(text: string): number {
-  let lines = 1;
-  for (let at = text.indexOf('\n'); at !== -1; at = text.indexOf('\n', at + 1)) lines += 1;
-  return lines;
-}
 
 export function EditorPanel({
   files,

@@ -1,11 +1,5 @@
-import { isSameOrInside } from '../../services/workspacePaths';
+import { isSameOrInside, namesBelow } from '../../services/workspacePaths';
 import type { ExplorerNode } from './explorerNodes';
-
-// How many names a path holds below the project ("/p/a/b" below "/p": 2).
-export function namesBelow(path: string, projectPath: string): number {
-  const rest = path.slice(projectPath.endsWith('/') ? projectPath.length : projectPath.length + 1);
-  return rest.split('/').length;
-}
 
 // The folders whose children are on screen: the project, then the expanded folders inside it
 // whose children the full listing holds (down to `maxDepth`), shallowest first.
@@ -26,7 +20,7 @@ export function shownFolders(
 export function findNode(nodes: ExplorerNode[], path: string): ExplorerNode | null {
   for (const node of nodes) {
     if (node.path === path) return node;
-    if (node.type === 'folder' && node.children && path.startsWith(node.path + '/')) {
+    if (node.type === 'folder' && node.children && isSameOrInside(path, node.path)) {
       return findNode(node.children, path);
     }
   }

@@ -1,6 +1,6 @@
-import { isSameOrInside, parentPath } from '../../services/workspacePaths';
+import { isSameOrInside, namesBelow, parentPath } from '../../services/workspacePaths';
 import type { ExplorerNode } from './explorerNodes';
-import { findNode, namesBelow } from './shownTree';
+import { findNode } from './shownTree';
 
 // Past this many changed folders one whole listing costs less than a listing per folder.
 export const MAX_PATCHED_FOLDERS = 64;
@@ -16,7 +16,7 @@ export function changedFolders(
   for (const path of changed) {
     if (path === projectPath || !isSameOrInside(path, projectPath)) continue;
     const folder = parentPath(path);
-    const names = folder === projectPath ? 0 : namesBelow(folder, projectPath);
+    const names = namesBelow(folder, projectPath);
     if (names <= maxDepth) folders.set(folder, names);
   }
   if (folders.size > MAX_PATCHED_FOLDERS) return null;

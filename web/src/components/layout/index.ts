@@ -10,3 +10,5 @@ export { ResizeEdges, RESIZE_EDGES } from './ResizeEdges';
 export { Toast } from './Toast';
 export type { ToastState } from '../../types/toast';
 export { startWindowDrag, startWindowResize } from './windowDrag';
+export { PanelsRow } from './PanelsRow';
+export type { PanelsRowProps } from './PanelsRow';

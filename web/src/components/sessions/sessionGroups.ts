@@ -1,5 +1,5 @@
 import { UNLINKED_WORKSPACE } from '../../store/records';
-import { lastPathName } from '../../services/treeNode';
+import { baseName } from '../../services/workspacePaths';
 import type { SessionEntry } from '../../hooks/useSessions';
 
 export interface ProjectRef {
@@ -36,7 +36,7 @@ export function groupSessions(projects: ProjectRef[], sessions: SessionEntry[]):
   const known = new Set(projects.map((project) => project.id));
   for (const [folder, list] of byFolder) {
     if (folder === UNLINKED_WORKSPACE || known.has(folder)) continue;
-    groups.push({ folder, name: lastPathName(folder) || folder, sessions: list });
+    groups.push({ folder, name: baseName(folder) || folder, sessions: list });
   }
   return { projects: groups, unlinked: byFolder.get(UNLINKED_WORKSPACE) ?? [] };
 }

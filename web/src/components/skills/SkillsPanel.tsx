@@ -7,6 +7,7 @@ import { EntryRow } from './EntryRow';
 import { mergeGlobalSkills, toSkillEntry, withEnabled } from './entryLists';
 import { SKILL_GROUPS, groupSkills } from './skillGroups';
 import { useLatest } from '../../hooks/useLatest';
+import { baseName } from '../../services/workspacePaths';
 
 export interface SkillsPanelProps {
   skills: SkillEntry[];
@@ -103,7 +104,7 @@ export function SkillsPanel({ skills, onSkillsChange, onFileSelect }: SkillsPane
                           ? isOpen
                             ? 'folder-open'
                             : 'folder'
-                          : fileIconFor(skill.path.slice(skill.path.lastIndexOf('/') + 1))
+                          : fileIconFor(baseName(skill.path))
                       }
                       name={skill.name}
                       enabled={skill.enabled}

@@ -1,3 +1,4 @@
+import { isSameOrInside } from '../../services/workspacePaths';
 import type { AgentEntry, AgentSkillInfo, SkillEntry } from '../../types/settings';
 
 export function toSkillEntry(info: AgentSkillInfo): SkillEntry {
@@ -36,9 +37,8 @@ export function mergeUserAgents(
   userAgentsFolder: string,
 ): AgentEntry[] {
   const listedPaths = new Set(listed.map((a) => a.path));
-  const prefix = userAgentsFolder.replace(/\/+$/, '') + '/';
   const isUserLevel = (a: AgentEntry) =>
-    userAgentsFolder !== '' ? a.path.startsWith(prefix) : false;
+    userAgentsFolder !== '' && isSameOrInside(a.path, userAgentsFolder);
   const kept = current.filter((a) => !isUserLevel(a) && !listedPaths.has(a.path));
   return [...listed, ...kept];
 }
