@@ -5,6 +5,7 @@
 
 namespace wh {
 
+// The page's own scheme and origin, the only one the view ever shows.
 inline constexpr const char* kPageScheme = "wrenhaven";
 inline constexpr const char* kPageOrigin = "wrenhaven://localhost";
 
