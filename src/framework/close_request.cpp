@@ -4,6 +4,7 @@
 // or keeps it open. A page that cannot answer (not loaded, crashed, frozen) never keeps the
 // window: without an answer within a short bound the window closes.
 #include "framework/app_state.hpp"
+#include "framework/bridge/script_answer.hpp"
 
 namespace wh {
 namespace {
@@ -48,6 +49,25 @@ gboolean on_close_request(GtkWidget*, GdkEvent*, gpointer data) {
                                         on_page_answer, &st);
   }
   return TRUE;
+}
+
+// The web view asks to close. An automation session that ends is the test driver ending the
+// application, not a user: it closes at once. The page's own window.close() is a close request
+// like any other.
+void on_web_view_close(WebKitWebView* view, gpointer data) {
+  auto& st = *static_cast<WindowApp::State*>(data);
+  if (webkit_web_view_is_controlled_by_automation(view))
+    close_window_now(st);
+  else if (st.window)
+    gtk_window_close(st.window);
+}
+
+// Termination by the user's signal (or the session's) is a close request too: the page asks
+// about unsaved edits, and the back end and the terminal are not left behind.
+gboolean on_terminate_signal(gpointer data) {
+  auto& st = *static_cast<WindowApp::State*>(data);
+  if (st.window) gtk_window_close(st.window);
+  return G_SOURCE_CONTINUE;
 }
 
 void close_window_now(WindowApp::State& st) {

@@ -5,6 +5,10 @@
 
 namespace wh {
 
+// The page's own scheme and origin, the only one the view ever shows.
+inline constexpr const char* kPageScheme = "wrenhaven";
+inline constexpr const char* kPageOrigin = "wrenhaven://localhost";
+
 enum class NavigationVerdict { Allow, Refuse, OpenExternally };
 
 struct NavigationRequest {
@@ -12,7 +16,7 @@ struct NavigationRequest {
   std::string_view page_origin;  // e.g. "wrenhaven://localhost"
   bool new_window = false;       // target "_blank" or window.open
   bool link_click = false;
-  unsigned mouse_button = 0;     // 1 = primary
+  unsigned mouse_button = 0;  // 1 = primary
   bool ctrl = false, shift = false, alt = false, meta = false;
   bool open_link_clicks = true;
 };

@@ -14,7 +14,8 @@ std::string path_arg(const Json& args) {
 
 // The file manager's own interface first, so the item is selected; else its folder opens.
 std::expected<void, std::string> reveal(const std::string& path) {
-  std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr), &g_free);
+  std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr),
+                                               &g_free);
   if (!uri) return std::unexpected("invalid path: " + path);
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -32,7 +33,8 @@ std::expected<void, std::string> reveal(const std::string& path) {
   }
   if (error) g_error_free(error);
   std::unique_ptr<char, decltype(&g_free)> dir(g_path_get_dirname(path.c_str()), &g_free);
-  std::unique_ptr<char, decltype(&g_free)> dir_uri(g_filename_to_uri(dir.get(), nullptr, nullptr), &g_free);
+  std::unique_ptr<char, decltype(&g_free)> dir_uri(g_filename_to_uri(dir.get(), nullptr, nullptr),
+                                                   &g_free);
   if (!dir_uri) return std::unexpected("invalid path: " + path);
   return open_with_system(dir_uri.get());
 }
@@ -51,7 +53,8 @@ PluginService opener_service(St& st) {
   s["open_url"] = [&st](const Json& args, const InvokeReply& r) {
     auto it = args.find("url");
     const auto url = it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
-    if (!opener_url_allowed(st.grant(), url)) return r.reject(Json("Not allowed to open url " + url));
+    if (!opener_url_allowed(*st.grant, url))
+      return r.reject(Json("Not allowed to open url " + url));
     auto opened = open_with_system(url);
     opened ? r.resolve(nullptr) : r.reject(Json(opened.error()));
   };

@@ -3,35 +3,15 @@
 // bridge for named commands and plug-in services, and events from native code to the page.
 #include <expected>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "command/bridge_types.hpp"
 #include "framework/app_context.hpp"
-#include "framework/event_queue.hpp"
+#include "framework/bridge/invoke.hpp"
 #include "platform/json.hpp"
 
 namespace wh {
-
-struct InvokeRequest {
-  std::string command;
-  Json args;
-  bool bytes_payload = false;
-};
-
-// Settles one request; either function may be called once, on the main thread, now or later.
-// The value is taken by value so that a large text moves on instead of being copied.
-struct InvokeReply {
-  std::function<void(Json)> resolve;
-  std::function<void(const Json&)> reject;
-  std::function<void(std::string)> resolve_json_text;  // the value already written as JSON text
-  // The Base64 of what fill appends; false (fill not called) where this road is closed.
-  std::function<bool(const Base64Fill& fill)> resolve_base64_of;
-};
-
-// Returns false for a name it does not serve; the bridge then rejects it as not found.
-using InvokeHandler = std::function<bool(const InvokeRequest&, const InvokeReply&)>;
 
 enum class FrameworkWindowEvent {
   CloseRequested,

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/side_channel.hpp"
+#include "framework/bridge/side_channel_names.hpp"
 #include "framework/web_extension/call_channel.hpp"
 #include "framework/web_extension/engine_strings.hpp"
 #include "framework/web_extension/freed_memory_hold.hpp"

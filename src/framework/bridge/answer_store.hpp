@@ -9,8 +9,6 @@
 namespace wh {
 
 inline constexpr std::string_view kAnswerPathPrefix = "/__bridge/answer/";
-// Large requests are posted here: {cmd, args} as JSON text.
-inline constexpr std::string_view kCallPath = "/__bridge/call";
 
 // 128 random bits as 32 hexadecimal digits.
 std::string random_token();

@@ -1,4 +1,4 @@
-#include "framework/answer_store.hpp"
+#include "framework/bridge/answer_store.hpp"
 
 #include <random>
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/answer_store.hpp"
+#include "framework/bridge/answer_store.hpp"
 #include "platform/json.hpp"
 
 namespace wh {

@@ -1,9 +1,6 @@
-// The window's end of the side channel: large answers leave as memory files, large requests
-// arrive as memory files. Only the page's own origin is ever given or taken bytes this way.
-#include "framework/side_channel.hpp"
+#include "framework/bridge/side_channel.hpp"
 
 #include <gio/gunixfdlist.h>
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,16 +8,17 @@
 #include <cstring>
 #include <filesystem>
 
-#include "framework/app_state.hpp"
+#include "framework/bridge/answer_store.hpp"
+#include "framework/bridge/buffer_release.hpp"
+#include "framework/bridge/side_channel_names.hpp"
 #include "framework/navigation_rules.hpp"
+#include "platform/base64.hpp"
 #include "platform/json_text.hpp"
 #include "platform/large_buffer.hpp"
 #include "platform/utf8.hpp"
 
 namespace wh {
 namespace {
-constexpr std::size_t kTrimAfterBytes = 4 * 1024 * 1024;
-
 // The JSON text as ASCII, a piece at a time, so that no second copy of the whole is made here.
 bool write_ascii_json(int fd, std::string_view json) {
   constexpr std::size_t kPiece = 1 << 20;
@@ -48,6 +46,12 @@ std::optional<std::string> read_all(int fd) {
   return text;
 }
 
+std::optional<std::string> read_back(int fd, std::size_t size) {
+  std::string bytes(size, '\0');
+  if (!read_all_at(fd, bytes.data(), size)) return std::nullopt;
+  return bytes;
+}
+
 void on_initialize_extensions(WebKitWebContext* context, gpointer) {
   std::error_code error;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -69,28 +73,20 @@ void use_side_channel(WebKitWebContext* context) {
                    nullptr);
 }
 
-gboolean on_page_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
-  auto& st = *static_cast<WindowApp::State*>(data);
-  const char* name = webkit_user_message_get_name(message);
-  // A call left unhandled is answered by the engine with an error, which the page's call
-  // settles as "no answer".
-  if (std::strcmp(name, side_channel::kCallMessage) == 0)
-    return shows_page(view) && answer_call_message(st, message) ? TRUE : FALSE;
-  if (std::strcmp(name, side_channel::kRequestMessage) != 0) return FALSE;
+void stage_request(BridgeState& st, WebKitUserMessage* message) {
   GUnixFDList* fds = webkit_user_message_get_fd_list(message);
   GVariant* params = webkit_user_message_get_parameters(message);
-  if (!shows_page(view) || fds == nullptr || g_unix_fd_list_get_length(fds) != 1 ||
-      params == nullptr || !g_variant_is_of_type(params, G_VARIANT_TYPE("(s)")))
-    return TRUE;
+  if (fds == nullptr || g_unix_fd_list_get_length(fds) != 1 || params == nullptr ||
+      !g_variant_is_of_type(params, G_VARIANT_TYPE("(s)")))
+    return;
   const char* token = nullptr;
   g_variant_get(params, "(&s)", &token);
-  if (std::strlen(token) != side_channel::kTokenDigits) return TRUE;
+  if (std::strlen(token) != side_channel::kTokenDigits) return;
   const int fd = g_unix_fd_list_get(fds, 0, nullptr);
-  if (fd < 0) return TRUE;
+  if (fd < 0) return;
   auto text = read_all(fd);
   close(fd);
   if (text) st.staged_requests.insert_or_assign(token, std::move(*text));
-  return TRUE;
 }
 
 std::optional<std::string> push_to_page(WebKitWebView* view, std::string& bytes, bool json) {
@@ -102,9 +98,7 @@ std::optional<std::string> push_to_page(WebKitWebView* view, std::string& bytes,
     return std::nullopt;
   }
   // The memory file holds the bytes now; the process's own copy goes back to the system.
-  const bool large = bytes.capacity() >= kTrimAfterBytes;
-  std::string().swap(bytes);
-  if (large) malloc_trim(0);
+  release_buffer(bytes);
   auto token = random_token();
   GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
@@ -126,6 +120,40 @@ std::optional<std::string> push_base64_to_page(WebKitWebView* view, UniqueFd& fi
   g_object_unref(fds);
   webkit_web_view_send_message_to_page(view, message, nullptr, nullptr, nullptr);
   return token;
+}
+
+void push_payload(BridgeState& st, Envelope& envelope) {
+  if (!envelope.payload) return;
+  const bool text = envelope.json.find(R"("text":true)") != std::string::npos;
+  if (const auto token = push_to_page(st.webview, *envelope.payload, !text)) {
+    envelope.json =
+        R"({"ok":true,"pushed":")" + *token + (text ? R"(","text":true})" : R"(","text":false})");
+    envelope.payload.reset();
+  }
+}
+
+bool answer_base64(BridgeState& st, ReplyHolder& holder, const Base64Fill& fill) {
+  if (!shows_page(st.webview)) return false;
+  UniqueFd file(memfd_create("wh-answer", MFD_CLOEXEC));
+  if (!file) return false;
+  auto count = fill(file.get());
+  if (!count) {
+    holder.reject(Json(count.error()));
+    return true;
+  }
+  if (base64_size(*count) >= kLargeAnswerBytes) {
+    if (const auto token = push_base64_to_page(st.webview, file, *count)) {
+      holder.settle({R"({"ok":true,"pushed":")" + *token + R"(","text":true})", std::nullopt});
+      return true;
+    }
+  }
+  auto bytes = read_back(file.get(), *count);
+  if (!bytes) {
+    holder.reject(Json("no answer"));
+    return true;
+  }
+  holder.resolve(Json(base64_encode(*bytes)));
+  return true;
 }
 
 }  // namespace wh

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/reply_envelope.hpp"
+#include "framework/bridge/reply_envelope.hpp"
 #include "platform/json_text.hpp"
 
 namespace wh {

@@ -1,4 +1,4 @@
-#include "framework/reply_envelope.hpp"
+#include "framework/bridge/reply_envelope.hpp"
 
 #include "platform/json_text.hpp"
 #include "platform/utf8.hpp"

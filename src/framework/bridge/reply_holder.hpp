@@ -1,9 +1,11 @@
 #pragma once
 // Owns one pending answer; answers exactly once, "no answer" if dropped.
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "framework/reply_envelope.hpp"
+#include "framework/bridge/invoke.hpp"
+#include "framework/bridge/reply_envelope.hpp"
 
 namespace wh {
 
@@ -42,5 +44,12 @@ class ReplyHolder {
   Deliver deliver_;
   bool sent_ = false;
 };
+
+// The reply a road hands on: every answer settles the holder, once.
+inline InvokeReply reply_through(const std::shared_ptr<ReplyHolder>& holder) {
+  return InvokeReply{[holder](Json v) { holder->resolve(std::move(v)); },
+                     [holder](const Json& e) { holder->reject(e); },
+                     [holder](std::string json) { holder->resolve_json_text(std::move(json)); }};
+}
 
 }  // namespace wh

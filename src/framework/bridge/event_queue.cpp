@@ -1,4 +1,4 @@
-#include "framework/event_queue.hpp"
+#include "framework/bridge/event_queue.hpp"
 
 #include <string_view>
 
