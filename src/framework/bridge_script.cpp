@@ -259,7 +259,6 @@ const char* bridge_script() {
     invoke: invoke, listen: listen, unlisten: unlisten, deliver: deliver, deliverPushed: deliverPushed,
     closeRequested: closeRequested,
     holdEvents: holdEvents, eventsHeld: eventsHeld, sideChannel: !!side,
-    holdFreedMemory: function (ms) { if (side && side.hold) side.hold(ms); },
   });
   Object.defineProperty(window, '__WRENHAVEN_INTERNALS__', { value: internals });
 
