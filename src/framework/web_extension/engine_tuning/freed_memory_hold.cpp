@@ -1,9 +1,13 @@
 // Keeps the engine's allocator from handing freed memory back to the system while the page is
-// busy. Measured on WebKitGTK 2.50.6: its scavenger gives free pages back in bursts of 40 to
-// 140 ms after each collection; the page then takes them again at a page fault each, and a frame
-// drawn meanwhile takes two to four times as long. The hold ends 2 s after the page's thread
-// goes quiet, so the memory goes back once the page is at rest.
-// Remove once the allocator's private pause is gone or bench/engine-tuning shows no gain for it.
+// busy. Its scavenger gives free pages back in bursts of 40 to 140 ms after each collection; the
+// page then takes them again at a page fault each, and a frame drawn meanwhile takes two to four
+// times as long. The hold ends 2 s after the page's thread goes quiet, so the memory goes back
+// once the page is at rest.
+// Measured on WebKitGTK 2.50.6, bench/engine-tuning, 8 interleaved on/off pairs, medians (on /
+// off): bench/chat streaming 11.9 / 31.3 s, longest frame gap 334 / 582 ms; bench/terminal-panel
+// 10 MB of random bytes parsed in 6.8 / 22.0 s, longest frame gap 129 / 260 ms.
+// Remove once the allocator's private pause is gone (the hold then does nothing) or an A/B on a
+// newer engine shows no gain beyond the spread of its pairs.
 #include <dlfcn.h>
 #include <glib.h>
 #include <pthread.h>
