@@ -6,8 +6,6 @@ import { describe, expect, it } from 'vitest';
 interface Rule {
   files: (module: string) => boolean;
   forbidden: (target: string) => boolean;
-  // names that may still be imported from a forbidden module
-  except?: string[];
 }
 
 const inside = (folder: string) => (module: string) => module.startsWith(folder + '/');
@@ -16,8 +14,6 @@ const RULES: Rule[] = [
   {
     files: (module) => inside('components')(module) || module === 'App',
     forbidden: (target) => target === 'platform/bridge' || target === 'platform',
-    // The chat and the terminal still ask the engine to keep its freed memory this way.
-    except: ['holdFreedMemory'],
   },
   {
     files: inside('hooks'),
@@ -83,10 +79,9 @@ function violations(files: Record<string, string>): string[] {
   for (const [path, source] of Object.entries(files)) {
     const module = path.replace(/^\.\//, '').replace(/\.tsx?$/, '');
     for (const rule of RULES.filter((r) => r.files(module))) {
-      for (const { specifier, names } of importsOf(source)) {
+      for (const { specifier } of importsOf(source)) {
         const target = resolve(module, specifier);
         if (!rule.forbidden(target)) continue;
-        if (names && names.length > 0 && names.every((n) => rule.except?.includes(n))) continue;
         found.push(`${module} imports ${target}`);
       }
     }
@@ -119,7 +114,6 @@ describe('the page layers', () => {
       violations({
         './components/a/A.tsx': "import { invoke } from '../../platform/bridge';",
         './components/a/B.tsx': "import { path } from '../../platform';",
-        './components/a/C.ts': "import { holdFreedMemory } from '../../platform/bridge';",
         './components/a/D.ts': "import { opener } from '../../platform/opener';",
         './App.tsx': "import { isNativeHost } from './platform/bridge';",
         './hooks/useA.ts': "import type { T } from '../components/a/A';",

@@ -404,10 +404,6 @@
     holdEvents: holdEvents,
     eventsHeld: eventsHeld,
     sideChannel: !!side,
-    /** @param {number} ms */
-    holdFreedMemory: function (ms) {
-      if (side && side.hold) side.hold(ms);
-    },
   });
   Object.defineProperty(window, '__WRENHAVEN_INTERNALS__', { value: internals });
 

@@ -14,8 +14,6 @@ interface BridgeSideChannel {
   stage(text: string): unknown;
   // Hands over every pushed answer with its token; the body is not a string when it was lost.
   attach(receiver: (token: string, body: unknown) => void): void;
-  // Keeps the engine's freed memory for `ms`.
-  hold?(ms: number): void;
 }
 
 interface Window {

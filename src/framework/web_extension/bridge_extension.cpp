@@ -1,10 +1,10 @@
 // The page's end of the bridge's side channel, loaded into the web process. It gives the bridge
-// script, before any other script runs, an object with four functions: call(text, done) sends a
-// small call and hands its answer to done (call_channel.hpp); stage(text) hands a large
+// script, before any other script runs, an object with three functions: call(text, done) sends
+// a small call and hands its answer to done (call_channel.hpp); stage(text) hands a large
 // request's JSON text to the window process as a memory file and returns its token;
-// attach(arrived) names the function that receives each large answer as arrived(token, text);
-// hold(ms) keeps the engine's freed memory for that long while the page draws. They work only
-// while the page shows the page's own origin.
+// attach(arrived) names the function that receives each large answer as arrived(token, text).
+// They work only while the page shows the page's own origin. The engine's memory is tuned in
+// engine_tuning/.
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -12,7 +12,6 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -24,8 +23,7 @@
 #include "framework/bridge/side_channel_names.hpp"
 #include "framework/web_extension/call_channel.hpp"
 #include "framework/web_extension/engine_strings.hpp"
-#include "framework/web_extension/freed_memory_hold.hpp"
-#include "framework/web_extension/huge_page_advice.hpp"
+#include "framework/web_extension/engine_tuning/engine_tuning.hpp"
 #include "platform/base64.hpp"
 #include "platform/unique_fd.hpp"
 
@@ -133,21 +131,13 @@ void attach(JSCValue* receiver, gpointer data) {
   slot = JSC_VALUE(g_object_ref(receiver));
 }
 
-void hold(double ms, gpointer data) {
-  WebKitWebPage* page = page_of(data);
-  if (page == nullptr || !shows_page(page) || !(ms > 0)) return;
-  wh::hold_freed_memory(std::chrono::milliseconds(static_cast<long>(std::min(ms, 10'000.0))));
-}
-
-// Private memory for an answer, in huge pages where there are any: every page of a new
-// mapping costs a fault, and on a virtual machine those cost more than copying the bytes.
+// Private memory for an answer.
 class AnswerMemory {
  public:
   explicit AnswerMemory(std::size_t capacity) : capacity_(capacity) {
     void* map = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) return;
     data_ = static_cast<char*>(map);
-    madvise(data_, capacity, MADV_HUGEPAGE);  // only advice
   }
   AnswerMemory(const AnswerMemory&) = delete;
   AnswerMemory& operator=(const AnswerMemory&) = delete;
@@ -222,8 +212,6 @@ std::unique_ptr<AnswerMemory> answer_text(int fd, bool base64, std::size_t count
 JSCValue* own_string(JSCContext* context, int fd, bool base64, std::size_t count) {
   auto memory = answer_text(fd, base64, count);
   if (!memory) return nullptr;
-  std::optional<wh::HugePagesWhile> huge_pages;
-  if (memory->size() >= wh::kHugePagesWorthWatching) huge_pages.emplace();
   GBytes* bytes = g_bytes_new_static(memory->data(), memory->size());
   JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
   g_bytes_unref(bytes);
@@ -299,12 +287,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   JSCValue* attach_fn =
       jsc_value_new_function(context, "attach", G_CALLBACK(attach), g_memdup2(&id, sizeof id),
                              g_free, G_TYPE_NONE, 1, JSC_TYPE_VALUE);
-  JSCValue* hold_fn =
-      jsc_value_new_function(context, "hold", G_CALLBACK(hold), g_memdup2(&id, sizeof id), g_free,
-                             G_TYPE_NONE, 1, G_TYPE_DOUBLE);
   jsc_value_object_set_property(object, "stage", stage_fn);
   jsc_value_object_set_property(object, "attach", attach_fn);
-  jsc_value_object_set_property(object, "hold", hold_fn);
   jsc_context_set_value(context, kPageGlobal, object);
   if (JSGlobalContextRef global = global_context(frame, world)) {
     // The same object, as the engine's C interface sees it.
@@ -315,7 +299,6 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
       wh::add_call_function(global, JSValueToObject(global, same, nullptr), "call", kCallMessage,
                             {id, side->documents[id]}, call_page);
   }
-  g_object_unref(hold_fn);
   g_object_unref(attach_fn);
   g_object_unref(stage_fn);
   g_object_unref(object);
@@ -333,6 +316,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
       !g_variant_is_of_type(const_cast<GVariant*>(data), G_VARIANT_TYPE_STRING))
     return;
   side.emplace(extension, g_variant_get_string(const_cast<GVariant*>(data), nullptr));
+  wh::engine_tuning::hold_freed_memory_while_busy();
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(on_window_object_cleared), nullptr);

@@ -6,9 +6,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <optional>
 
-#include "framework/web_extension/huge_page_advice.hpp"
+#include "framework/web_extension/engine_tuning/engine_tuning.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace wh {
@@ -141,8 +140,7 @@ JscValuePtr engine_base64(const EngineBuiltins& builtins, int fd, std::size_t co
     JscValuePtr bytes(
         jsc_value_new_typed_array_with_buffer(buffer.get(), JSC_TYPED_ARRAY_UINT8, 0, size));
     // The engine may map fresh memory for the string; huge pages make its first touch cheap.
-    std::optional<HugePagesWhile> huge_pages;
-    if (size >= kHugePagesWorthWatching) huge_pages.emplace();
+    const engine_tuning::EngineRangeHugePages huge_pages(size);
     if (bytes) text = call(builtins.base64.get(), bytes.get());
     if (text && !jsc_value_is_string(text.get())) text.reset();
   }

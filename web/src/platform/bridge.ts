@@ -10,8 +10,6 @@ export interface NativeInternals {
   // While held, the shell keeps events back (and its producers wait) instead of handing them
   // over faster than the page can use them.
   holdEvents?(hold: boolean): void;
-  // Keeps the engine's freed memory for `ms` instead of handing it back to the system.
-  holdFreedMemory?(ms: number): void;
 }
 
 export interface NativeEvent<T> {
@@ -64,16 +62,4 @@ export async function listen<T>(
 
 export function emit(event: string, payload?: unknown): Promise<void> {
   return invoke('plugin:event|emit', { event, payload });
-}
-
-// While the page draws a lot (an answer streaming in, a long conversation), the engine's
-// allocator should keep the memory it frees: handing it back in the middle, then taking it
-// again page by page, made single frames take two to four times as long. The lease runs out
-// by itself once the drawing stops asking for it.
-const FREED_MEMORY_LEASE_MS = 2000;
-let freedMemoryHeldUntil = 0;
-export function holdFreedMemory(now = performance.now()): void {
-  if (now + FREED_MEMORY_LEASE_MS / 2 < freedMemoryHeldUntil) return;
-  freedMemoryHeldUntil = now + FREED_MEMORY_LEASE_MS;
-  window.__WRENHAVEN_INTERNALS__?.holdFreedMemory?.(FREED_MEMORY_LEASE_MS);
 }

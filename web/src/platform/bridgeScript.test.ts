@@ -69,7 +69,6 @@ function boot(
       return token;
     }),
     attach: (fn: typeof receiver) => (receiver = fn),
-    hold: vi.fn(),
   };
   const answers = new Map<string, { ok: boolean; body: string }>();
   const fetch = vi.fn(async (url: string, init: { method?: string; body?: string }) => {
@@ -123,7 +122,6 @@ describe('the bridge script', () => {
       'holdEvents',
       'eventsHeld',
       'sideChannel',
-      'holdFreedMemory',
     ]);
     expect(internals.sideChannel).toBe(true);
     expect(Object.isFrozen(internals) && Object.isFrozen(win.__WRENHAVEN__)).toBe(true);

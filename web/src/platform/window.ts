@@ -1,14 +1,7 @@
 import { invoke, listen, type UnlistenFn } from './bridge';
 
 export type ResizeDirection =
-  | 'North'
-  | 'South'
-  | 'West'
-  | 'East'
-  | 'NorthWest'
-  | 'NorthEast'
-  | 'SouthWest'
-  | 'SouthEast';
+  'North' | 'South' | 'West' | 'East' | 'NorthWest' | 'NorthEast' | 'SouthWest' | 'SouthEast';
 
 const op = <T = void>(name: string, args: Record<string, unknown> = {}) =>
   invoke<T>(`plugin:window|${name}`, { label: 'main', ...args });
@@ -16,7 +9,8 @@ const op = <T = void>(name: string, args: Record<string, unknown> = {}) =>
 // The one window's controls; the page draws its own title bar and edges.
 export const appWindow = {
   startDragging: () => op('start_dragging'),
-  startResizeDragging: (direction: ResizeDirection) => op('start_resize_dragging', { value: direction }),
+  startResizeDragging: (direction: ResizeDirection) =>
+    op('start_resize_dragging', { value: direction }),
   minimize: () => op('minimize'),
   maximize: () => op('maximize'),
   unmaximize: () => op('unmaximize'),

@@ -1,10 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
-import { holdFreedMemory } from '../../platform/bridge';
 
 // Time an animation frame may spend drawing, counted from the frame's start. The page's own
-// layout and painting take some 25 ms after it. (It took 60 ms or more whenever the engine's
-// allocator handed memory back meanwhile; drawing now holds that memory, see holdFreedMemory.)
+// layout and painting take some 25 ms after it.
 const FRAME_BUDGET_MS = 48;
 // The layout and painting after a frame grow with what it drew: a frame of many quick pieces
 // (short paragraphs) paid for them after its script.
@@ -71,7 +69,6 @@ export function useCatchUp(pieces: readonly Piece[], growing = false): number {
     const draw = (frameStart?: number) => {
       frame.current = null;
       let now = performance.now();
-      holdFreedMemory(now);
       // What this frame's other callbacks drew (the live message) counts against its time.
       const end =
         (typeof frameStart === 'number' && frameStart <= now ? frameStart : now) + FRAME_BUDGET_MS;

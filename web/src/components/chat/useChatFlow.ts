@@ -1,7 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 import { isTemporaryId, type CurrentConversation } from '../../hooks/useSessions';
-import { holdFreedMemory } from '../../platform/bridge';
 import { ChatSocketClient } from '../../services/chatSocket';
 import { registerModel, selectModel } from '../../services/modelRegistration';
 import {
@@ -231,7 +230,6 @@ export function useChatFlow(options: ChatFlowOptions) {
         ex.buffers = buffers;
         if (ex.awaiting) startTimer(ex);
         if (ex.paint === null) {
-          holdFreedMemory();
           ex.paint = requestAnimationFrame(() => {
             ex.paint = null;
             if (exchange.current !== ex) return;
@@ -435,7 +433,6 @@ export function useChatFlow(options: ChatFlowOptions) {
         const ex = exchange.current;
         const live = ex && ex.conversationId === conversationId ? buildLiveItems(ex.buffers) : [];
         if (ex && live.length > 0) list.push(liveMessage(ex, live));
-        holdFreedMemory();
         setMessages(list);
         scroll();
       },

@@ -1,5 +1,4 @@
 import type { Terminal as XTerm } from '@xterm/xterm';
-import { holdFreedMemory } from '../../platform/bridge';
 
 export const CLOSED_MARKER = '\r\n[终端已关闭]';
 // Output received but not yet parsed by the emulator. Above the high mark the shell stops
@@ -141,8 +140,6 @@ export function outputWriter(term: XTerm, hold: EventHold, later = afterNextFram
 
   const write = (chunk: string) => {
     if (stopped) return;
-    // Drawing a flood frees and takes memory all the time; see holdFreedMemory.
-    holdFreedMemory();
     chunks.push(chunk);
     pending += chunk.length;
     if (!holding && pending > high) {
