@@ -7,9 +7,9 @@
 
 namespace wh::engine_tuning {
 
-// From now on, keeps the engine allocator from handing freed memory back to the system while
-// the calling thread (the page's) is busy, and for 2 s after. Does nothing where the allocator
-// has no way to hold it. Called once, on the page's thread.
+// Once start-up is over, keeps the engine allocator from handing freed memory back to the system
+// while the calling thread (the page's) is busy, and for 2 s after. Does nothing where the
+// allocator has no way to hold it. Called once, on the page's thread.
 void hold_freed_memory_while_busy();
 
 // While it lives, the engine's ranges mapped for a string of `string_bytes` get huge pages as

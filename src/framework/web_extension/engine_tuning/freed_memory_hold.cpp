@@ -4,8 +4,9 @@
 // times as long. The hold ends 2 s after the page's thread goes quiet, so the memory goes back
 // once the page is at rest.
 // Measured on WebKitGTK 2.50.6, bench/engine-tuning, 8 interleaved on/off pairs, medians (on /
-// off): bench/chat streaming 11.9 / 31.3 s, longest frame gap 334 / 582 ms; bench/terminal-panel
-// 10 MB of random bytes parsed in 6.8 / 22.0 s, longest frame gap 129 / 260 ms.
+// off): bench/chat streaming 3.0 / 3.8 s, longest frame gap 92 / 116 ms (load 1.5); at load 36
+// to 59, 11.9 / 31.3 s and 334 / 582 ms; bench/terminal-panel 10 MB of random bytes parsed in
+// 6.8 / 22.0 s, longest frame gap 129 / 260 ms (load 34 to 14).
 // Remove once the allocator's private pause is gone (the hold then does nothing) or an A/B on a
 // newer engine shows no gain beyond the spread of its pairs.
 #include <dlfcn.h>
@@ -31,6 +32,10 @@ struct Scavenger {
 // Busy: the page's thread ran for at least half of a look's interval.
 constexpr gint64 kLookEvery = 100 * G_TIME_SPAN_MILLISECOND;
 constexpr gint64 kHoldAfterBusy = 2 * G_TIME_SPAN_SECOND;
+// Start-up is over at the first quiet 300 ms: the page's loading is one busy spell of a few
+// seconds that allocates for good, and holding through it only kept some 35 MiB more after the
+// first paint (bench/framework).
+constexpr gint64 kStartUpOverAfterQuiet = 300 * G_TIME_SPAN_MILLISECOND;
 
 struct Watch {
   Scavenger scavenger;
@@ -46,8 +51,9 @@ gint64 cpu_us(clockid_t clock) {
 gpointer hold_while_busy(gpointer data) {
   const auto* watch = static_cast<const Watch*>(data);
   bool held = false;
-  gint64 busy_at = G_MININT64 / 2;
+  bool started_up = false;
   gint64 wall = g_get_monotonic_time();
+  gint64 busy_at = wall;
   gint64 cpu = cpu_us(watch->page_thread);
   for (;;) {
     g_usleep(kLookEvery);
@@ -56,6 +62,10 @@ gpointer hold_while_busy(gpointer data) {
     if (2 * (cpu_now - cpu) >= wall_now - wall) busy_at = wall_now;
     wall = wall_now;
     cpu = cpu_now;
+    if (!started_up) {
+      started_up = wall_now - busy_at >= kStartUpOverAfterQuiet;
+      continue;
+    }
     const bool want = wall_now - busy_at < kHoldAfterBusy;
     if (want != held) {
       (want ? watch->scavenger.suspend : watch->scavenger.resume)();
