@@ -3,8 +3,7 @@
 // a small call and hands its answer to done (call_channel.hpp); stage(text) hands a large
 // request's JSON text to the window process as a memory file and returns its token;
 // attach(arrived) names the function that receives each large answer as arrived(token, text).
-// They work only while the page shows the page's own origin. The engine's memory is tuned in
-// engine_tuning/.
+// They work only while the page shows the page's own origin.
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -131,13 +130,15 @@ void attach(JSCValue* receiver, gpointer data) {
   slot = JSC_VALUE(g_object_ref(receiver));
 }
 
-// Private memory for an answer.
+// Private memory for an answer, in huge pages where there are any: every page of a new
+// mapping costs a fault, and on a virtual machine those cost more than copying the bytes.
 class AnswerMemory {
  public:
   explicit AnswerMemory(std::size_t capacity) : capacity_(capacity) {
     void* map = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) return;
     data_ = static_cast<char*>(map);
+    wh::engine_tuning::advise_answer_memory(data_, capacity);
   }
   AnswerMemory(const AnswerMemory&) = delete;
   AnswerMemory& operator=(const AnswerMemory&) = delete;
@@ -212,6 +213,7 @@ std::unique_ptr<AnswerMemory> answer_text(int fd, bool base64, std::size_t count
 JSCValue* own_string(JSCContext* context, int fd, bool base64, std::size_t count) {
   auto memory = answer_text(fd, base64, count);
   if (!memory) return nullptr;
+  const wh::engine_tuning::EngineRangeHugePages huge_pages(memory->size());
   GBytes* bytes = g_bytes_new_static(memory->data(), memory->size());
   JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
   g_bytes_unref(bytes);

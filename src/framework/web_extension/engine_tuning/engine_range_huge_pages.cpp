@@ -1,12 +1,12 @@
-// Huge pages for the engine's ranges that hold the string of a large file's Base64 (made with
-// the engine's own encoder). Making it has the engine's allocator map or reuse tens of
-// megabytes, and on a virtual machine the first touch of every 4 KiB page costs more than
-// copying into it. The allocator keeps such ranges and reuses them (giving their pages back in
+// Huge pages for the engine's ranges that hold a large answer's string (a text, or a large
+// file's Base64 made with the engine's own encoder). Making it has the engine's allocator map or
+// reuse tens of megabytes, and on a virtual machine the first touch of every 4 KiB page costs more
+// than copying into it. The allocator keeps such ranges and reuses them (giving their pages back in
 // between), and the advice stays with a range, so a range advised once is cheap at every later
 // use. Only advice: where huge pages are off or a range is gone meanwhile, nothing changes.
 // Measured on WebKitGTK 2.50.6, bench/engine-tuning, 8 interleaved on/off pairs: bench/bridge
-// read_file_binary of 50 MB 191 / 388 ms (medians on / off; quartiles 168-199 / 201-436). For
-// read_file's text strings it showed no gain (212 / 217 ms) and is not used there.
+// read_file_binary of 50 MB 191 / 388 ms (medians on / off; quartiles 168-199 / 201-436), at load
+// 6-11; for read_file's text see answer_huge_pages.cpp.
 // Remove once the engine maps its large strings in huge pages itself, or an A/B on a newer
 // engine shows no gain beyond the spread of its pairs.
 #include <sys/mman.h>

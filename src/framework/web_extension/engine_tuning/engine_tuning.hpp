@@ -12,6 +12,9 @@ namespace wh::engine_tuning {
 // allocator has no way to hold it. Called once, on the page's thread.
 void hold_freed_memory_while_busy();
 
+// Advises huge pages for private memory of the extension's own that an answer is read into.
+void advise_answer_memory(void* data, std::size_t size);
+
 // While it lives, the engine's ranges mapped for a string of `string_bytes` get huge pages as
 // they appear; for smaller strings it does nothing.
 class EngineRangeHugePages {
