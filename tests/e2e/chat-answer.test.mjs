@@ -195,9 +195,11 @@ describe('chat answers and the composer', () => {
     const at = await pointOn(app, `return ${list};`, [], { what: 'the list' });
     // the wheel, up
     click(at.x, at.y, { button: 4, repeat: 5 });
+    // on a loaded machine the wheel's steps may take a while to reach the page
+    await waitFor(async () => (await fromEnd()) > 100, 5000, 'scrolled up');
     await new Promise((r) => setTimeout(r, 300));
     const top = await app.exec(`return ${list}.scrollTop;`);
-    assert.ok((await fromEnd()) > 100, 'scrolled up');
+    assert.ok((await fromEnd()) > 100, 'still scrolled up');
     await waitFor(
       async () => !(await app.exec(`return !!document.querySelector('.message.loading');`)),
       30000,
